@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velkor {
+
+enum class MessageIcon { None, Warning, Question };
+enum class MessageButtons { Ok, YesNoCancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+/// The five command buttons of the tool bar that run control enables and disables.
+enum class CommandButton { Syntax, Reset, Run, Step, Stop };
+
+/// What the core needs of the window around it. The Qt window implements it;
+/// tests use fakes that record calls and answer message boxes from a script.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    /// Shows a modal message box and returns the button that closed it.
+    virtual MessageAnswer messageBox(const std::string& caption, const std::string& text,
+                                     MessageIcon icon, MessageButtons buttons) = 0;
+    /// Enables or disables one command button.
+    virtual void setCommandEnabled(CommandButton button, bool enabled) = 0;
+    /// Sets the status-line label that names the next bus phase.
+    virtual void setMicroHelp(const std::string& text) = 0;
+    /// Shows the lines of the text display memo (all of them, in order).
+    virtual void setDisplayLines(const std::vector<std::string>& lines) = 0;
+    /// Handles the window's pending events and returns at once.
+    virtual void processEvents() = 0;
+    /// Waits up to `timeoutMs` for an event, handles what arrived, and returns.
+    /// Idle waits use this so they do not spin a core.
+    virtual void waitForEvents(int timeoutMs) = 0;
+    /// True while a Shift key is held down.
+    virtual bool shiftHeld() const = 0;
+    /// Gives the main window itself the input focus (key events go to it).
+    virtual void focusMainWindow() = 0;
+};
+
+/// Convenience for the common case: a warning box with an OK button.
+inline void showWarning(Host& host, const std::string& caption, const std::string& text) {
+    host.messageBox(caption, text, MessageIcon::Warning, MessageButtons::Ok);
+}
+
+} // namespace velkor
