@@ -1,0 +1,57 @@
+#pragma once
+
+namespace velkor {
+
+/// Control words of the bus (bit 0 MW, 1 MR, 2 IW, 3 IR, 4 IA; a 0 bit is active).
+inline constexpr int kControlIdle = 31;
+inline constexpr int kControlMemoryWrite = 30;
+inline constexpr int kControlMemoryRead = 29;
+inline constexpr int kControlIoWrite = 27;
+inline constexpr int kControlIoRead = 23;
+inline constexpr int kControlAcknowledge = 15;
+/// Bits of `readBusData()`.
+inline constexpr int kBusDataMask = 0xFF;
+inline constexpr int kBusIT = 0x100;
+inline constexpr int kBusRY = 0x8000;
+
+/// The CPU side's view of the board's bus coupling: the four bus operations and
+/// the data-driving flag. The first three settle the board and return 0, or 1
+/// after the board has reported an error.
+class BusPort {
+  public:
+    virtual ~BusPort() = default;
+
+    /// Puts a 16-bit address on AB and settles.
+    virtual int setBusAddress(int address) = 0;
+    /// Toggles the CPU's driving of DB, puts an 8-bit value on DB and settles.
+    virtual int setBusData(int data) = 0;
+    /// Sets the five control lines from a control word and settles.
+    virtual int setBusControl(int word) = 0;
+    /// Data bus in bits 0-7, IT in bit 8, RY in bit 15, as the last settle left them.
+    virtual int readBusData() = 0;
+    /// Sets whether the CPU drives DB (0 or 1) without settling.
+    virtual void setCpuDrivesData(int drives) = 0;
+};
+
+} // namespace velkor
+
+namespace velkor {
+
+/// Everything the simulator needs of the breadboard: the bus, building the nets
+/// with their checks, and the keypad flags that run control acknowledges.
+class BoardControl : public BusPort {
+  public:
+    /// Empties the board (no chips, no wires).
+    virtual void clearBoard() = 0;
+    /// Builds the nets, runs the connection checks and settles; 0 = success, 1 =
+    /// an error was reported.
+    virtual int buildAndCheckBoard() = 0;
+    /// The keypad event flag: -1 none, 0..15 a key is held, -2 just released.
+    virtual int& keypadState() = 0;
+    /// The key the board's keyboard matrix treats as pressed, -1 = none.
+    virtual int& keypadHeldKey() = 0;
+    /// Releases every key latched in Two Click mode.
+    virtual void clearKeypadLatches() = 0;
+};
+
+} // namespace velkor

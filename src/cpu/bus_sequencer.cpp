@@ -1,0 +1,122 @@
+#include "cpu/bus_sequencer.h"
+
+#include <iterator>
+
+namespace velkor {
+
+int BusSequencer::WriteCycle(int address, std::uint8_t value, BusSpace space) {
+    static constexpr Phase kSync[] = {
+        {Op::Address, "Setting data"},
+        {Op::Data, nullptr},
+        {Op::Command, "Command cancel"},
+        {Op::Idle, "Address and data cancel"},
+        {Op::RandomBoth, ""},
+    };
+    static constexpr Phase kAsync[] = {
+        {Op::Address, "Setting data"},         {Op::Data, nullptr},
+        {Op::Command, "Waiting for RDY = 1"},  {Op::WaitReady, "Command cancel"},
+        {Op::Idle, "Address and data cancel"}, {Op::RandomBoth, ""},
+    };
+    const bool memory = space == BusSpace::Memory;
+    const int command = memory ? kControlMemoryWrite : kControlIoWrite;
+    const char* help = memory ? "Setting command MW = 0" : "Setting command IOW = 0";
+    if (m_options.syncBus != 0)
+        return runCycle(kSync, static_cast<int>(std::size(kSync)), address, &value, command, help);
+    lockButtonsForAsync();
+    return runCycle(kAsync, static_cast<int>(std::size(kAsync)), address, &value, command, help);
+}
+
+int BusSequencer::ReadCycle(int address, std::uint8_t& target, BusSpace space) {
+    static constexpr Phase kSync[] = {
+        {Op::Address, nullptr},       {Op::Command, "Reading data"}, {Op::Read, "Command cancel"},
+        {Op::Idle, "Address cancel"}, {Op::RandomAddress, ""},
+    };
+    static constexpr Phase kAsync[] = {
+        {Op::Address, nullptr},          {Op::Command, "Waiting for RDY = 1"},
+        {Op::WaitReady, "Reading data"}, {Op::Read, "Command cancel"},
+        {Op::Idle, "Address cancel"},    {Op::RandomAddress, ""},
+    };
+    const bool memory = space == BusSpace::Memory;
+    const int command = memory ? kControlMemoryRead : kControlIoRead;
+    const char* help = memory ? "Setting command MR = 0" : "Setting command IOR = 0";
+    if (m_options.syncBus != 0)
+        return runCycle(kSync, static_cast<int>(std::size(kSync)), address, &target, command, help);
+    lockButtonsForAsync();
+    return runCycle(kAsync, static_cast<int>(std::size(kAsync)), address, &target, command, help);
+}
+
+int BusSequencer::runCycle(const Phase* phases, int count, int address, std::uint8_t* value,
+                           int command, const char* commandHelp) {
+    if (m_cpu.busPhase == 0) {
+        for (int k = 0; k < count; ++k) {
+            switch (runPhase(phases[k].op, address, value, command)) {
+            case Outcome::Done: break;
+            case Outcome::Failed: return BoardError;
+            case Outcome::Stopped: return NextLine;
+            }
+        }
+        m_host.setMicroHelp("");
+        return NextLine;
+    }
+    // A bus mode switched in the middle of a stepped cycle can leave busPhase
+    // beyond the shorter list; that cycle then finishes with its last phase.
+    const int k = m_cpu.busPhase < count ? m_cpu.busPhase : count;
+    const Phase& phase = phases[k - 1];
+    switch (runPhase(phase.op, address, value, command)) {
+    case Outcome::Done: break;
+    case Outcome::Failed: return BoardError;
+    case Outcome::Stopped: return NextLine;
+    }
+    m_host.setMicroHelp(phase.helpAfter != nullptr ? phase.helpAfter : commandHelp);
+    m_cpu.busPhase = k < count ? k + 1 : 0;
+    return NextLine;
+}
+
+BusSequencer::Outcome BusSequencer::runPhase(Op op, int address, std::uint8_t* value, int command) {
+    const auto result = [](int status) { return status == 0 ? Outcome::Done : Outcome::Failed; };
+    switch (op) {
+    case Op::Address: return result(m_bus.setBusAddress(address));
+    case Op::Data: return result(m_bus.setBusData(*value));
+    case Op::Command: return result(m_bus.setBusControl(command));
+    case Op::Idle: return result(m_bus.setBusControl(kControlIdle));
+    case Op::WaitReady: return waitForReady() ? Outcome::Done : Outcome::Stopped;
+    case Op::Read:
+        *value = static_cast<std::uint8_t>(m_bus.readBusData() & kBusDataMask);
+        return Outcome::Done;
+    case Op::RandomBoth:
+        if (m_bus.setBusAddress(m_idle.address()) != 0) return Outcome::Failed;
+        if (m_bus.setBusData(m_idle.data()) != 0) return Outcome::Failed;
+        m_bus.setCpuDrivesData(0);
+        return Outcome::Done;
+    case Op::RandomAddress: return result(m_bus.setBusAddress(m_idle.address()));
+    }
+    return Outcome::Done;
+}
+
+bool BusSequencer::waitForReady() {
+    bool waited = false;
+    for (;;) {
+        const int value = m_bus.readBusData();
+        if ((value & kBusRY) != 0) {
+            m_host.processEvents();
+        } else {
+            // Nothing in the window settles the board during the wait except its
+            // activation, so block on the event source instead of spinning.
+            if (!waited && beforeWait) beforeWait();
+            waited = true;
+            m_host.waitForEvents(kWaitSliceMs);
+        }
+        if (m_flags.stopRequested != 0) return false;
+        if ((value & kBusRY) != 0) return true;
+    }
+}
+
+void BusSequencer::lockButtonsForAsync() {
+    m_host.setCommandEnabled(CommandButton::Syntax, false);
+    m_host.setCommandEnabled(CommandButton::Reset, false);
+    m_host.setCommandEnabled(CommandButton::Run, false);
+    m_host.setCommandEnabled(CommandButton::Step, false);
+    m_host.setCommandEnabled(CommandButton::Stop, true);
+}
+
+} // namespace velkor
