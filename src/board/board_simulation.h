@@ -1,0 +1,223 @@
+#pragma once
+
+#include "board/board.h"
+
+#include <array>
+#include <vector>
+
+namespace velkor {
+
+class DrawingSurface;
+class Host;
+struct Options;
+
+/// Net numbers of the two supplies; ordinary nets are numbered from 2 up, and
+/// -1 means "not connected".
+inline constexpr int kGndNet = 0;
+inline constexpr int kVccNet = 1;
+inline constexpr int kNoNet = -1;
+
+/// Indices into HeaderNets::control.
+namespace control {
+inline constexpr int kMW = 0, kMR = 1, kIW = 2, kIR = 3, kIA = 4, kIT = 5, kRY = 6, kBQ = 7,
+                     kBA = 8;
+} // namespace control
+
+/// Net number of every fixed contact the simulation reads, by role.
+struct HeaderNets {
+    std::array<int, 16> address; ///< index i = FixedContacts i = address bit 15 - i
+    std::array<int, 8> data;     ///< index i = FixedContacts 16 + i = data bit 7 - i
+    std::array<int, 9> control;  ///< MW MR IW IR IA IT RY BQ BA (see namespace control)
+    int probe;                   ///< the PROBE contact
+    std::array<std::array<int, 8>, 4> segments; ///< [display][segment a..h]
+    std::array<int, 4> selects;                 ///< display selects A1..A4
+    std::array<int, 4> keyboardRows;            ///< index i = contact in column 55 + i (3 = ROW 1)
+    std::array<int, 4> keyboardColumns;         ///< index i = COLUMN i + 1
+
+    /// Sets every entry to kNoNet.
+    void clear();
+};
+
+/// The nets compiled from a Board by buildNets, with the simulation's values.
+/// Sizes follow the board (vectors), so boards beyond the usual limits only
+/// make the tables longer.
+struct BoardNets {
+    std::vector<GridPoint> gndPoints; ///< net 0, in the order the grid was scanned
+    std::vector<GridPoint> vccPoints; ///< net 1
+    std::vector<std::vector<GridPoint>> ordinaryPoints; ///< net 2 + i, scan order
+    /// Per chip slot at build time: net of each pin index 0..27 (pin - 1), kNoNet
+    /// when unconnected or beyond the package.
+    std::vector<std::array<int, kMaxPins>> chipPinNet;
+    /// Per chip slot: the kind the slot held at build time. A settle on stale
+    /// nets skips a slot whose chip has changed kind since.
+    std::vector<int> chipKindAtBuild;
+    HeaderNets headerNets{};
+    /// Per keyboard COLUMN: whether its net is also the net of a data contact.
+    std::array<bool, 4> keyColumnOnDataBus{};
+    /// Per net: 0 or 1, or -1 while undetermined (after a build that stopped at a check).
+    std::vector<int> netValue;
+    /// Per net: the driver code of what drives it in this settle, -1 = nothing.
+    std::vector<int> netDriver;
+    /// Net of each grid position (kNoNet where no wire leads).
+    std::array<std::array<int, kGridRows>, kGridColumns> netGrid{};
+
+    /// Number of nets including the two supply nets.
+    int netCount() const { return static_cast<int>(netValue.size()); }
+    /// Points of a net (0 = GND, 1 = +5V, 2.. ordinary); empty for other numbers.
+    const std::vector<GridPoint>& points(int net) const;
+};
+
+/// What the CPU side has put on the bus, and how the board couples to it.
+struct BusState {
+    int busAddress = 0;    ///< 16-bit address on the AB contacts
+    int busData = 0;       ///< 8-bit value on the DB contacts
+    int busControl = 0;    ///< bits 0..4 = MW MR IW IR IA, active low; 31 = idle
+    int savedData = 0;     ///< busData put aside during a read cycle
+    int cpuDrivesData = 0; ///< 1 while the CPU drives DB (nets marked driven and checked)
+    int cpuReading = 0;    ///< 1 during a read: DB nets are preset to 0 every settle
+};
+
+/// Control words the CPU side puts on the bus.
+namespace busword {
+inline constexpr int kIdle = 31, kMemoryWrite = 30, kMemoryRead = 29, kIoWrite = 27, kIoRead = 23,
+                     kInterruptAck = 15;
+} // namespace busword
+
+/// Bits of the readBusData result beside the data byte (bits 0-7).
+namespace busbits {
+inline constexpr int kIT = 1 << 8, kBQ = 1 << 9, kRY = 1 << 15, kBA = 1 << 21;
+} // namespace busbits
+
+/// The hex keypad beside the board.
+struct KeypadState {
+    /// -1 no pending event; 0..15 a key went down; -2 the key was released.
+    int keypadState = -1;
+    /// Key the board treats as held in normal mode, -1 = none.
+    int keypadHeldKey = -1;
+    /// Two Click mode: 1 for every latched key, index = key value.
+    std::array<int, 16> keypadLatched{};
+};
+
+/// Result codes of evaluateChips (a chip index 0.. is the fourth kind of result).
+namespace evalresult {
+inline constexpr int kDone = -1;            ///< the pass completed
+inline constexpr int kOutputConflict = 100; ///< an output met a net driven by something else
+inline constexpr int kUnknownKind = 150;    ///< a chip of a kind not in the catalogue
+inline constexpr int kAddressRange = 200;   ///< a U6264B address outside 0..8191
+} // namespace evalresult
+
+/// Counters for measuring the settling loop.
+struct SettleStats {
+    long long settles = 0; ///< settles that ran their pass loop
+    long long passes = 0;  ///< evaluation passes over all settles
+    int lastPasses = 0;    ///< passes of the most recent settle
+};
+
+/// Where the lamps and displays are refreshed. The settling loop calls it; the
+/// indicator code implements it. Optional: without one nothing is drawn.
+class IndicatorSink {
+  public:
+    virtual ~IndicatorSink() = default;
+    /// Repaints changed lamps and feeds the display counters (after every
+    /// successful settle and after the idle settle of a bus cycle).
+    virtual void drawIndicators() = 0;
+    /// Called by buildAndCheckBoard before it builds: reset display persistence.
+    virtual void beforeBuild() = 0;
+};
+
+/// The board simulation: owns the Board, the nets compiled from it, the bus
+/// state and the keypad state. All operations run on the caller's thread and
+/// return the small codes of the tool: 0 = done, 1 = an error was already shown
+/// to the user (caption "Connection Error" or "Simulation Error").
+class BoardSimulation {
+  public:
+    BoardSimulation(Host& host, const Options& options);
+
+    /// The editable board (the editor and the scheme file change it; nets go
+    /// stale until the next buildAndCheckBoard).
+    Board& board() { return m_board; }
+    const Board& board() const { return m_board; }
+    const BoardNets& nets() const { return m_nets; }
+    BusState& bus() { return m_bus; }
+    const BusState& bus() const { return m_bus; }
+    KeypadState& keypad() { return m_keypad; }
+    const KeypadState& keypad() const { return m_keypad; }
+    const SettleStats& stats() const { return m_stats; }
+
+    /// Surface for the marks of wiring errors; null draws nothing.
+    void setDrawingSurface(DrawingSurface* surface) { m_surface = surface; }
+    /// Lamp and display refresh; null refreshes nothing.
+    void setIndicatorSink(IndicatorSink* sink) { m_indicators = sink; }
+
+    // --- Nets and connection checks --------------------------------------
+
+    /// Builds the nets, runs the short, power and input checks, sets the
+    /// initial net values and settles once. 0 = consistent and settled.
+    int buildAndCheckBoard();
+    /// Builds the nets from the wires and contacts; 1 after "Short connection!".
+    int buildNets();
+    /// Whether the point is in the point list of `net` (0 GND, 1 +5V, 2.. ordinary).
+    bool netContains(GridPoint point, int net) const;
+    /// The net of a point: 0 GND, 1 +5V, an ordinary net, or -1.
+    int netOfPoint(GridPoint point) const;
+
+    // --- Logic and settling ----------------------------------------------
+
+    /// One evaluation pass over all chips; evalresult codes or a chip index.
+    int evaluateChips();
+    /// Applies the pressed or latched keys to the keyboard nets; always succeeds.
+    void applyKeypad();
+    /// Puts the CPU's bus values on the header nets and evaluates until no net
+    /// changes (at most 50 * chipCount + 50 passes). 0 = settled.
+    int settleBoard();
+
+    // --- CPU bus coupling --------------------------------------------------
+
+    /// busAddress = a, then settle.
+    int setBusAddress(int a);
+    /// Toggles cpuDrivesData, busData = d, then settle (a failure clears driving).
+    int setBusData(int d);
+    /// busControl = w; 23 and 29 start a read, 31 ends a cycle after its settle.
+    int setBusControl(int w);
+    /// Data byte in bits 0-7, IT bit 8, BQ bit 9, RY bit 15, BA bit 21, from
+    /// the nets as the last settle left them (no settle).
+    int readBusData() const;
+
+    // --- Keypad buttons ----------------------------------------------------
+
+    /// Mouse-down on key k: in normal mode the key is held and reported.
+    void keypadMouseDown(int key);
+    /// Mouse-up on any key: in normal mode the release becomes pending.
+    void keypadMouseUp();
+    /// Click on key k: in Two Click mode toggles its latch.
+    void keypadClick(int key);
+    /// The CPU side saw the pending release: no key is held any more.
+    void keypadAcknowledgeRelease();
+    /// CPU reset: no pending event, no held key, no latched key.
+    void keypadReset();
+
+  private:
+    void labelConductor(std::vector<int>& labels, GridPoint p, int label) const;
+    int supplyShortCheck();
+    int powerCheck();
+    int inputCheck();
+    void setInitialValues();
+    void markPoint(GridPoint p);
+    void markChip(int index);
+    void connectionError(const char* text);
+    void simulationError(const char* text);
+    bool chipIsLive(int index) const;
+
+    Host& m_host;
+    const Options& m_options;
+    DrawingSurface* m_surface = nullptr;
+    IndicatorSink* m_indicators = nullptr;
+    Board m_board;
+    BoardNets m_nets;
+    BusState m_bus;
+    KeypadState m_keypad;
+    SettleStats m_stats;
+    std::vector<int> m_snapshot; ///< net values at the last compare of a settle
+};
+
+} // namespace velkor

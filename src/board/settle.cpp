@@ -1,0 +1,204 @@
+// The settling loop, the CPU bus coupling and the hex keypad.
+
+#include "board/board_simulation.h"
+#include "machine/options.h"
+
+#include <cstddef>
+
+namespace velkor {
+
+namespace {
+
+std::size_t idx(int i) {
+    return static_cast<std::size_t>(i);
+}
+
+// Driver codes that mark nets driven by the CPU; all negative, so they never
+// equal a chip output's code.
+constexpr int addressDriver(int contactIndex) {
+    return -15 - contactIndex;
+}
+constexpr int controlDriver(int line) {
+    return -2 - line;
+}
+constexpr int dataDriver(int contactIndex) {
+    return -7 - contactIndex;
+}
+
+} // namespace
+
+int BoardSimulation::settleBoard() {
+    BoardNets& nets = m_nets;
+    const HeaderNets& h = nets.headerNets;
+    int* value = nets.netValue.data();
+    int* driver = nets.netDriver.data();
+    const int netCount = nets.netCount();
+
+    for (int n = 2; n < netCount; ++n)
+        driver[n] = -1;
+
+    for (int i = 0; i < 16; ++i) {
+        const int net = h.address[idx(i)];
+        if (net == kNoNet) continue;
+        value[net] = (m_bus.busAddress >> (15 - i)) & 1;
+        driver[net] = addressDriver(i);
+    }
+    for (int j = control::kMW; j <= control::kIA; ++j) {
+        const int net = h.control[idx(j)];
+        if (net == kNoNet) continue;
+        value[net] = (m_bus.busControl >> j) & 1;
+        driver[net] = controlDriver(j);
+    }
+    // IT and RY idle low unless something on the board drives them.
+    for (int line : {control::kIT, control::kRY}) {
+        const int net = h.control[idx(line)];
+        if (net >= 2) value[net] = 0;
+    }
+    for (int k = 0; k < 8; ++k) {
+        const int net = h.data[idx(k)];
+        if (net == kNoNet) continue;
+        if (m_bus.cpuDrivesData && (net == kGndNet || net == kVccNet || driver[net] != -1)) {
+            connectionError("Short connection on data bus!");
+            return 1;
+        }
+        if (net >= 2) value[net] = (m_bus.busData >> (7 - k)) & 1;
+        if (m_bus.cpuDrivesData) driver[net] = dataDriver(k);
+    }
+    if (m_bus.cpuReading)
+        for (int net : h.data)
+            if (net >= 2) value[net] = 0;
+    for (int net : h.keyboardColumns)
+        if (net >= 2 && driver[net] == -1) value[net] = 1;
+
+    int* snapshot = m_snapshot.data();
+    for (int n = 0; n < netCount; ++n)
+        snapshot[n] = value[n];
+
+    const int passLimit = 50 * m_board.chipCount() + 50;
+    int passes = 0;
+    for (;;) {
+        const int result = evaluateChips();
+        ++m_stats.passes;
+        if (result != evalresult::kDone) {
+            if (result == evalresult::kOutputConflict)
+                simulationError("Short connection between outputs!");
+            else if (result == evalresult::kAddressRange)
+                simulationError("Address out of range!");
+            else
+                simulationError("Unknown error!");
+            return 1;
+        }
+        applyKeypad();
+        bool changed = false;
+        for (int n = 0; n < netCount; ++n)
+            if (snapshot[n] != value[n]) {
+                snapshot[n] = value[n];
+                changed = true;
+            }
+        if (!changed) break;
+        if (++passes >= passLimit) {
+            simulationError("Simulation failed!");
+            return 1;
+        }
+    }
+    ++m_stats.settles;
+    m_stats.lastPasses = passes + 1;
+    if (m_indicators) m_indicators->drawIndicators();
+    return 0;
+}
+
+int BoardSimulation::setBusAddress(int a) {
+    m_bus.busAddress = a;
+    return settleBoard();
+}
+
+int BoardSimulation::setBusData(int d) {
+    m_bus.cpuDrivesData = 1 - m_bus.cpuDrivesData;
+    m_bus.busData = d;
+    if (settleBoard() != 0) {
+        m_bus.cpuDrivesData = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int BoardSimulation::setBusControl(int w) {
+    m_bus.busControl = w;
+    if (w == busword::kIoRead || w == busword::kMemoryRead) {
+        m_bus.savedData = m_bus.busData;
+        m_bus.busData = 0;
+        m_bus.cpuReading = 1;
+    }
+    if (settleBoard() != 0) {
+        m_bus.cpuReading = 0;
+        return 1;
+    }
+    if (w == busword::kIdle) {
+        m_bus.busData = m_bus.savedData;
+        m_bus.cpuReading = 0;
+        m_bus.cpuDrivesData = 0;
+        if (m_indicators) m_indicators->drawIndicators();
+    }
+    return 0;
+}
+
+int BoardSimulation::readBusData() const {
+    const HeaderNets& h = m_nets.headerNets;
+    auto isHigh = [&](int net) { return net != kNoNet && m_nets.netValue[idx(net)] == 1; };
+    int result = 0;
+    for (int k = 0; k < 8; ++k)
+        if (isHigh(h.data[idx(k)])) result |= 1 << (7 - k);
+    if (isHigh(h.control[control::kIT])) result |= busbits::kIT;
+    if (isHigh(h.control[control::kBQ])) result |= busbits::kBQ;
+    if (isHigh(h.control[control::kRY])) result |= busbits::kRY;
+    if (isHigh(h.control[control::kBA])) result |= busbits::kBA;
+    return result;
+}
+
+void BoardSimulation::applyKeypad() {
+    const HeaderNets& h = m_nets.headerNets;
+    int* value = m_nets.netValue.data();
+    auto press = [&](int key) {
+        const int rowNet = h.keyboardRows[idx(3 - key / 4)];
+        const int columnNet = h.keyboardColumns[idx(key % 4)];
+        if (rowNet == kNoNet || columnNet == kNoNet) return;
+        const bool cpuOnColumn = m_nets.keyColumnOnDataBus[idx(key % 4)] && m_bus.cpuDrivesData;
+        if (value[rowNet] == 0) {
+            if (!cpuOnColumn) value[columnNet] = 0;
+        } else if (value[rowNet] == 1) {
+            if (cpuOnColumn) value[columnNet] = 1;
+        }
+    };
+    if (m_options.twoClick) {
+        for (int key = 0; key < 16; ++key)
+            if (m_keypad.keypadLatched[idx(key)]) press(key);
+    } else if (m_keypad.keypadHeldKey >= 0 && m_keypad.keypadHeldKey < 16) {
+        press(m_keypad.keypadHeldKey);
+    }
+}
+
+void BoardSimulation::keypadMouseDown(int key) {
+    if (m_options.twoClick || key < 0 || key > 15) return;
+    m_keypad.keypadState = key;
+    m_keypad.keypadHeldKey = key;
+}
+
+void BoardSimulation::keypadMouseUp() {
+    if (!m_options.twoClick) m_keypad.keypadState = -2;
+}
+
+void BoardSimulation::keypadClick(int key) {
+    if (!m_options.twoClick || key < 0 || key > 15) return;
+    m_keypad.keypadLatched[idx(key)] = 1 - m_keypad.keypadLatched[idx(key)];
+}
+
+void BoardSimulation::keypadAcknowledgeRelease() {
+    m_keypad.keypadState = -1;
+    m_keypad.keypadHeldKey = -1;
+}
+
+void BoardSimulation::keypadReset() {
+    m_keypad = KeypadState{};
+}
+
+} // namespace velkor
