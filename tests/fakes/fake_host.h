@@ -1,0 +1,65 @@
+#pragma once
+
+#include "machine/host.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velkor::testing {
+
+/// A Host that records what the core asks of the window. Message boxes are
+/// answered from `answers` in order; when it is empty, OK boxes answer Ok and
+/// Yes/No/Cancel boxes answer `defaultAnswer`.
+class FakeHost : public Host {
+  public:
+    struct Message {
+        std::string caption;
+        std::string text;
+        MessageIcon icon;
+        MessageButtons buttons;
+    };
+
+    std::vector<Message> messages;                    ///< every message box, in order
+    std::deque<MessageAnswer> answers;                ///< scripted answers, used first
+    MessageAnswer defaultAnswer = MessageAnswer::Yes; ///< answer of an unscripted question
+    std::map<CommandButton, bool> commandEnabled;     ///< last state set per button
+    std::string microHelp;                            ///< last status-line text
+    std::vector<std::string> displayLines;            ///< last lines of the text display
+    int processEventsCalls = 0;                       ///< processEvents plus waitForEvents calls
+    bool shift = false;                               ///< what shiftHeld answers
+    int mainWindowFocusCalls = 0;                     ///< focusMainWindow calls
+
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
+                             MessageButtons buttons) override {
+        messages.push_back({caption, text, icon, buttons});
+        if (!answers.empty()) {
+            const MessageAnswer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : defaultAnswer;
+    }
+    void setCommandEnabled(CommandButton button, bool enabled) override {
+        commandEnabled[button] = enabled;
+    }
+    void setMicroHelp(const std::string& text) override { microHelp = text; }
+    void setDisplayLines(const std::vector<std::string>& lines) override { displayLines = lines; }
+    void processEvents() override {
+        ++processEventsCalls;
+        if (onEvents) onEvents();
+    }
+    void waitForEvents(int) override {
+        ++processEventsCalls;
+        if (onEvents) onEvents();
+    }
+    bool shiftHeld() const override { return shift; }
+    void focusMainWindow() override { ++mainWindowFocusCalls; }
+
+    /// Text of the last message box, or "" when none was shown.
+    std::string lastText() const { return messages.empty() ? "" : messages.back().text; }
+};
+
+} // namespace velkor::testing
