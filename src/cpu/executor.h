@@ -106,20 +106,16 @@ class Executor {
     std::uint64_t m_revision = 0;
 };
 
-namespace rotate {
-
 /// RTL/RCL result after n one-bit left rotations (none when n < 1).
-constexpr std::uint8_t left(std::uint8_t x, int n) {
+constexpr std::uint8_t rotateLeft(std::uint8_t x, int n) {
     const int k = n < 1 ? 0 : n % 8;
     return static_cast<std::uint8_t>((x << k) | (x >> ((8 - k) % 8)));
 }
 /// RTR/RCR result after n one-bit right rotations (none when n < 1).
-constexpr std::uint8_t right(std::uint8_t x, int n) {
+constexpr std::uint8_t rotateRight(std::uint8_t x, int n) {
     const int k = n < 1 ? 0 : n % 8;
     return static_cast<std::uint8_t>((x >> k) | (x << ((8 - k) % 8)));
 }
-
-} // namespace rotate
 
 inline int Executor::ExecuteLine(int line) {
     if (m_program.revision != m_revision || m_program.CodeLines.size() != m_lines.size())
@@ -150,20 +146,20 @@ inline int Executor::ExecuteLine(int line) {
         return NextLine;
     }
     case RTL:
-        *d.r1 = rotate::left(*d.r1, d.n);
+        *d.r1 = rotateLeft(*d.r1, d.n);
         setFlags(*d.r1, cy);
         return NextLine;
     case RTR:
-        *d.r1 = rotate::right(*d.r1, d.n);
+        *d.r1 = rotateRight(*d.r1, d.n);
         setFlags(*d.r1, cy);
         return NextLine;
     case RCL:
         // The bit carried round in the last step is the new bit 0.
-        *d.r1 = rotate::left(*d.r1, d.n);
+        *d.r1 = rotateLeft(*d.r1, d.n);
         setFlags(*d.r1, d.n < 1 ? cy : (*d.r1 & 1) != 0);
         return NextLine;
     case RCR:
-        *d.r1 = rotate::right(*d.r1, d.n);
+        *d.r1 = rotateRight(*d.r1, d.n);
         setFlags(*d.r1, d.n < 1 ? cy : (*d.r1 & 0x80) != 0);
         return NextLine;
     case SHL:
