@@ -31,6 +31,7 @@ class FakeHost : public Host {
     int processEventsCalls = 0;                       ///< processEvents plus waitForEvents calls
     bool shift = false;                               ///< what shiftHeld answers
     int mainWindowFocusCalls = 0;                     ///< focusMainWindow calls
+    std::function<void()> onEvents; ///< runs inside processEvents and waitForEvents
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                              MessageButtons buttons) override {
