@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace velkor {
+
+/// Text of a file's bytes: UTF-8 where the bytes form valid UTF-8, each byte that
+/// does not read as Latin-1 (so files written in a single-byte code page still
+/// load). A leading UTF-8 byte order mark is dropped.
+QString decodeProgramBytes(const QByteArray& bytes);
+
+/// The lines of a text: a line ends at CR LF, LF or a lone CR; a final line
+/// break does not start another line, so "" has no lines and "a\r\n" one.
+QStringList splitProgramLines(const QString& text);
+
+/// The bytes of a program file: every line in UTF-8 followed by CR LF.
+QByteArray encodeProgramLines(const QStringList& lines);
+
+/// Reads a program file into `lines`. On failure returns false, leaves `lines`
+/// alone and puts a message for the user into `error`.
+bool readProgramFile(const QString& path, QStringList& lines, QString& error);
+
+/// Writes a program file through a temporary file that replaces the old one
+/// only when everything was written, so a failed save keeps the previous file.
+/// On failure returns false with a message for the user in `error`.
+bool writeProgramFile(const QString& path, const QStringList& lines, QString& error);
+
+/// A file dialog's lasting settings; the dialogs start where they last left off.
+struct FileDialogState {
+    QString filter;     ///< "Name (*.ext)|*.ext|..." pairs of description and pattern
+    QString defaultExt; ///< appended to a typed name without extension
+    QString initialDir; ///< folder the dialog opens in
+    QString fileName;   ///< file preselected when it opens, may be empty
+};
+
+/// The four file dialogs of the main window.
+struct FileDialogs {
+    FileDialogState OpenDialog;
+    FileDialogState SaveDialog;
+    FileDialogState OpenSchemaDialog;
+    FileDialogState SaveSchemaDialog;
+};
+
+/// A successful file operation after which the dialogs take over its folder.
+enum class FileEvent { ProgramOpen, ProgramSaveAs, SchemeSave, SchemeLoad };
+
+/// Hands the folder of `path` to the other dialogs after `event`: the dialog of
+/// the other direction for the same kind of file also preselects the file, the
+/// two dialogs of the other kind get the folder with no file.
+void handOverFolder(FileDialogs& dialogs, FileEvent event, const QString& path);
+
+/// A Qt name filter ("A (*.a);;B (*.b)") from a "description|pattern|..." filter.
+QString qtNameFilter(const QString& filter);
+
+} // namespace velkor

@@ -1,0 +1,150 @@
+#include "app/qt_drawing_surface.h"
+
+#include "app/qt_program_editor.h"
+
+#include <QPainter>
+#include <QWidget>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace velkor {
+namespace {
+
+struct FontStandIn {
+    const char* name;
+    const char* family;
+};
+
+// Fonts of the original pictures and the installed families that replace them.
+constexpr std::array kFontStandIns{
+    FontStandIn{"Arial", "Liberation Sans"},
+    FontStandIn{"MS Sans Serif", "Liberation Sans"},
+    FontStandIn{"Courier", "Liberation Mono"},
+    FontStandIn{"Courier New", "Liberation Mono"},
+    FontStandIn{"Times New Roman", "Liberation Serif"},
+};
+
+} // namespace
+
+QString qtFontFamily(const std::string& name) {
+    for (const FontStandIn& standIn : kFontStandIns) {
+        if (name == standIn.name) return QString::fromLatin1(standIn.family);
+    }
+    return QString::fromLatin1(name);
+}
+
+QtDrawingSurface::QtDrawingSurface(int width, int height, QWidget* target)
+    : m_image(width, height, QImage::Format_RGB32), m_target(target),
+      m_font(QStringLiteral("Liberation Sans")) {
+    m_image.fill(Qt::white);
+    m_font.setPointSize(8);
+}
+
+void QtDrawingSurface::setPenColor(int color) {
+    m_penColor = colorFromNumber(color);
+}
+void QtDrawingSurface::setPenWidth(int width) {
+    m_penWidth = std::max(1, width);
+}
+void QtDrawingSurface::setPenMode(PenMode mode) {
+    m_penMode = mode;
+}
+void QtDrawingSurface::setBrushColor(int color) {
+    m_brushColor = colorFromNumber(color);
+}
+void QtDrawingSurface::setFontName(const std::string& name) {
+    m_font.setFamily(qtFontFamily(name));
+}
+void QtDrawingSurface::setFontSize(int points) {
+    m_font.setPointSize(std::max(1, points));
+}
+void QtDrawingSurface::setFontColor(int color) {
+    m_fontColor = colorFromNumber(color);
+}
+
+namespace {
+
+// A painter on the picture with the surface's pen; not-xor mode inverts
+// (pen XOR pixel), so painting the same thing twice restores the picture.
+void preparePainter(QPainter& painter, const QColor& pen, int width, PenMode mode) {
+    QPen qpen(pen, width);
+    qpen.setCapStyle(Qt::FlatCap);
+    qpen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(qpen);
+    if (mode == PenMode::NotXor) {
+        painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    }
+}
+
+} // namespace
+
+void QtDrawingSurface::rectangle(int left, int top, int right, int bottom) {
+    QPainter painter(&m_image);
+    // The fill never mixes; only the outline follows the pen mode.
+    painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), m_brushColor);
+    preparePainter(painter, m_penColor, m_penWidth, m_penMode);
+    painter.setBrush(Qt::NoBrush);
+    // An aliased QRect outline covers width + 1 pixels, so this spans left..right-1.
+    painter.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+    changed();
+}
+
+void QtDrawingSurface::ellipse(int left, int top, int right, int bottom) {
+    QPainter painter(&m_image);
+    preparePainter(painter, m_penColor, m_penWidth, m_penMode);
+    painter.setBrush(m_brushColor);
+    painter.drawEllipse(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    changed();
+}
+
+void QtDrawingSurface::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    const QRectF box(QPointF(x1, y1), QPointF(x2 - 1, y2 - 1));
+    const QPointF centre = box.center();
+    // Screen y grows downwards, angles grow counter-clockwise as seen.
+    const auto angleOf = [&](int x, int y) {
+        return std::atan2(centre.y() - y, x - centre.x()) * 180.0 / std::numbers::pi;
+    };
+    const double start = angleOf(x3, y3);
+    double span = angleOf(x4, y4) - start;
+    if (span <= 0) span += 360.0;
+    QPainter painter(&m_image);
+    preparePainter(painter, m_penColor, m_penWidth, m_penMode);
+    painter.drawArc(box, static_cast<int>(std::lround(start * 16)),
+                    static_cast<int>(std::lround(span * 16)));
+    changed();
+}
+
+void QtDrawingSurface::moveTo(int x, int y) {
+    m_penPosition = QPoint(x, y);
+}
+
+void QtDrawingSurface::lineTo(int x, int y) {
+    QPainter painter(&m_image);
+    preparePainter(painter, m_penColor, m_penWidth, m_penMode);
+    painter.drawLine(m_penPosition, QPoint(x, y));
+    m_penPosition = QPoint(x, y);
+    changed();
+}
+
+void QtDrawingSurface::textOut(int x, int y, const std::string& text) {
+    QPainter painter(&m_image);
+    painter.setFont(m_font);
+    const QString qtext = QString::fromLatin1(text);
+    const QFontMetrics metrics(m_font);
+    const QRect cell(x, y, metrics.horizontalAdvance(qtext), metrics.height());
+    painter.fillRect(cell, m_brushColor);
+    painter.setPen(m_fontColor);
+    painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop, qtext);
+    changed();
+}
+
+void QtDrawingSurface::invalidate() {
+    changed();
+}
+
+void QtDrawingSurface::changed() {
+    if (m_target) m_target->update();
+}
+
+} // namespace velkor

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "board/drawing_surface.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+
+class QWidget;
+
+namespace velkor {
+
+/// The board's canvas: a picture the size of the window's client area that
+/// keeps what was painted on it. The window's paint event copies it to the
+/// screen, so the core may paint whenever it runs, also outside paint events.
+class QtDrawingSurface : public DrawingSurface {
+  public:
+    /// A white picture of `width` x `height` pixels; `target` is repainted when
+    /// the picture changes (may be null in tests).
+    QtDrawingSurface(int width, int height, QWidget* target);
+
+    void setPenColor(int color) override;
+    void setPenWidth(int width) override;
+    void setPenMode(PenMode mode) override;
+    void setBrushColor(int color) override;
+    void setFontName(const std::string& name) override;
+    void setFontSize(int points) override;
+    void setFontColor(int color) override;
+    void rectangle(int left, int top, int right, int bottom) override;
+    void ellipse(int left, int top, int right, int bottom) override;
+    void arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+    void moveTo(int x, int y) override;
+    void lineTo(int x, int y) override;
+    void textOut(int x, int y, const std::string& text) override;
+    void invalidate() override;
+
+    /// The picture painted so far.
+    const QImage& image() const { return m_image; }
+
+  private:
+    // Shows the changed pixels at the next repaint of the target.
+    void changed();
+
+    QImage m_image;
+    QWidget* m_target;
+    QColor m_penColor{Qt::black};
+    int m_penWidth = 1;
+    PenMode m_penMode = PenMode::Copy;
+    QColor m_brushColor{Qt::white};
+    QFont m_font;
+    QColor m_fontColor{Qt::black};
+    QPoint m_penPosition;
+};
+
+/// The Qt family that stands in for a font name of the board's pictures.
+QString qtFontFamily(const std::string& name);
+
+} // namespace velkor

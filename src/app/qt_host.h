@@ -1,0 +1,71 @@
+#pragma once
+
+#include "machine/host.h"
+
+#include <QString>
+#include <array>
+#include <deque>
+#include <vector>
+
+class QAbstractButton;
+class QLabel;
+class QPlainTextEdit;
+class QWidget;
+
+namespace velkor {
+
+/// The widgets the host drives; all belong to the main window.
+struct HostWidgets {
+    QWidget* window = nullptr;    ///< parent of the message boxes
+    QWidget* keyTarget = nullptr; ///< the window's own surface that takes key events
+    std::array<QAbstractButton*, 5> commandButtons{}; ///< indexed by CommandButton
+    QLabel* microHelp = nullptr;
+    QPlainTextEdit* display = nullptr;
+};
+
+/// A message box as the host was asked to show it.
+struct ShownMessage {
+    std::string caption;
+    std::string text;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+    bool error = false; ///< shown with the error icon (file errors of the window)
+};
+
+/// The core's view of the Qt window. Message boxes are modal QMessageBoxes, unless
+/// answers have been scripted: then each box is recorded and answered from the
+/// script without being shown, so tests run without a person.
+class QtHost : public Host {
+  public:
+    explicit QtHost(const HostWidgets& widgets);
+
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
+                             MessageButtons buttons) override;
+    void setCommandEnabled(CommandButton button, bool enabled) override;
+    void setMicroHelp(const std::string& text) override;
+    void setDisplayLines(const std::vector<std::string>& lines) override;
+    void processEvents() override;
+    void waitForEvents(int timeoutMs) override;
+    bool shiftHeld() const override;
+    void focusMainWindow() override;
+
+    /// An error box (error icon, OK) for failures of the window's own commands.
+    void errorBox(const QString& caption, const QString& text);
+
+    /// Answers for the next message boxes, in order.
+    std::deque<MessageAnswer> scriptedAnswers;
+    /// With `unattended` set, a box without a scripted answer is recorded and
+    /// answered OK (Cancel for a question) instead of waiting for a person.
+    bool unattended = false;
+    /// Every box answered from the script or unattended, oldest first.
+    std::vector<ShownMessage> shownMessages;
+
+  private:
+    // Records the box and returns the answer when no person is asked; false when
+    // the box must really be shown.
+    bool answerWithoutPerson(const ShownMessage& message, MessageAnswer& answer);
+
+    HostWidgets m_widgets;
+};
+
+} // namespace velkor

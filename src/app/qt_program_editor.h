@@ -1,0 +1,60 @@
+#pragma once
+
+#include "machine/program_editor.h"
+
+#include <QColor>
+#include <QStringList>
+
+class QTextEdit;
+
+namespace velkor {
+
+/// Colour number (red + 256 * green + 65536 * blue) of a QColor, and back.
+int colorNumber(const QColor& color);
+QColor colorFromNumber(int number);
+
+/// The program editor on a QTextEdit holding plain text with per-character colour
+/// and bold. The core counts every line break as two characters (CR LF); Qt
+/// counts one, so offsets are converted row by row: row r starts at the core
+/// offset sum(len + 2) of the rows before it and at the Qt position sum(len + 1).
+/// Row texts reach the core as Latin-1; other characters read as '?'.
+class QtProgramEditor : public ProgramEditor {
+  public:
+    explicit QtProgramEditor(QTextEdit& edit);
+
+    int rowCount() const override;
+    std::string rowText(int row) const override;
+    void select(int start, int length) override;
+    int selectionStart() const override;
+    void setSelectionVisible(bool visible) override;
+    int selectionColor() const override;
+    void setSelectionColor(int color) override;
+    void setSelectionBold(bool bold) override;
+    void setDefaultColor(int color) override;
+    bool modified() const override;
+    void setModified(bool modified) override;
+    void setReadOnly(bool readOnly) override;
+    void setFocus() override;
+
+    /// Qt cursor position of a core offset; offsets past the end give the end,
+    /// the second character of a line break gives the start of the next row.
+    int qtPosition(int coreOffset) const;
+    /// Core offset of a Qt cursor position.
+    int coreOffset(int qtPosition) const;
+
+    /// The rows as shown (the empty text has none).
+    QStringList lines() const;
+    /// Replaces the whole text by these rows, in the default colour, not bold.
+    void setLines(const QStringList& lines);
+    /// Colours the whole text black, puts the caret at the start with nothing
+    /// selected and makes black the colour of new text.
+    void resetTextColor();
+
+  private:
+    // Applies a character format to the selection without touching the modified flag.
+    template <typename Change> void changeSelectionFormat(Change change);
+
+    QTextEdit& m_edit;
+};
+
+} // namespace velkor
