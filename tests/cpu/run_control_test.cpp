@@ -1,0 +1,406 @@
+#include "simulator_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace velkor::testing {
+namespace {
+
+using Buttons = std::vector<bool>;
+const Buttons kIdle{true, true, true, true, false};
+const Buttons kStepping{false, true, true, true, false};
+
+TEST_F(SimulatorTest, StartUpLeavesTheIdleState) {
+    EXPECT_EQ(board.clears, 1);
+    EXPECT_EQ(board.builds, 1);
+    EXPECT_EQ(buttons(), kIdle);
+    EXPECT_EQ(board.keypad, -1);
+    EXPECT_EQ(sim->options().syncBus, 1);
+    // The reset's bus sequence: idle control word, random address, undriven random data.
+    const std::vector<std::string> reset{"drive0", "C31", "A", "drive1", "D", "drive0", "R"};
+    EXPECT_EQ(board.shapes(), reset);
+    EXPECT_EQ(board.cpuDrivesData, 0);
+}
+
+TEST_F(SimulatorTest, RunGoesToTheEndAndRestoresTheIdleState) {
+    program({"MVI A,3", "loop: DEC A", "JNZ loop", "MVI B,7"});
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+    EXPECT_EQ(cpu().PC, 4);
+    EXPECT_EQ(cpu().B, 7);
+    EXPECT_EQ(sim->executedCount(), 8u);
+    EXPECT_EQ(buttons(), kIdle);
+    EXPECT_FALSE(editor.readOnly);
+    EXPECT_EQ(sim->flags().runActive, 0);
+    EXPECT_EQ(view.values.PC, 4); // the end shows the registers at once
+}
+
+TEST_F(SimulatorTest, RunOfAnEmptyProgramEndsAtOnce) {
+    program({"; nothing", ""});
+    sim->RunButtonClick();
+    EXPECT_EQ(cpu().PC, 0);
+    EXPECT_EQ(buttons(), kIdle);
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+}
+
+TEST_F(SimulatorTest, SyntaxErrorStartsNoRun) {
+    program({"MVI Q,1"});
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::SyntaxError);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].caption, "Syntax Error");
+    EXPECT_EQ(buttons(), kIdle);
+}
+
+TEST_F(SimulatorTest, StepOfAnEmptyProgramEndsTheRun) {
+    program({""});
+    host.microHelp = "stale";
+    sim->StepButtonClick();
+    EXPECT_EQ(sim->flags().runActive, 0);
+    EXPECT_EQ(host.microHelp, "");
+    EXPECT_EQ(sim->executedCount(), 0u);
+    EXPECT_FALSE(editor.readOnly);
+}
+
+TEST_F(SimulatorTest, StepsShowTheNextLineAndEndPastTheLast) {
+    program({"start:", "MVI A,1", "", "MVI B,2"});
+    sim->StepButtonClick();
+    EXPECT_EQ(boldRow(), 1);
+    EXPECT_EQ(cpu().A, 0); // the first Step executes nothing
+    EXPECT_TRUE(editor.readOnly);
+    EXPECT_EQ(buttons(), kStepping);
+    sim->StepButtonClick();
+    EXPECT_EQ(cpu().A, 1);
+    EXPECT_EQ(boldRow(), 3);
+    EXPECT_EQ(editor.selection, (FakeProgramEditor::Selection{editor.rowStart(3), 7}));
+    sim->StepButtonClick();
+    EXPECT_EQ(cpu().B, 2);
+    EXPECT_EQ(cpu().PC, 2);
+    EXPECT_EQ(boldRow(), -1);
+    EXPECT_EQ(sim->flags().runActive, 0);
+    EXPECT_FALSE(editor.readOnly);
+    EXPECT_FALSE(editor.isModified);
+}
+
+TEST_F(SimulatorTest, StepToATargetBeyondTheProgramEndsTheRun) {
+    // RET to line 300 of a two-line program.
+    program({"MXI S,5", "RET"});
+    sim->StepButtonClick();
+    sim->StepButtonClick();
+    sim->cpu().StackMemory[6] = 44;
+    sim->cpu().StackMemory[7] = 1;
+    sim->StepButtonClick();
+    EXPECT_EQ(cpu().PC, 300);
+    EXPECT_EQ(sim->flags().runActive, 0);
+    EXPECT_EQ(boldRow(), -1);
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+}
+
+TEST_F(SimulatorTest, StopEndsARunSilentlyOnTheExecutingLine) {
+    program({"loop: INC A", "JMP loop"});
+    host.onEvents = [&] { sim->StopButtonClick(); };
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Stopped);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(buttons(), kIdle);
+    EXPECT_EQ(sim->flags().stopRequested, 0);
+    // Events are handled by time slice, so the run got some way first.
+    EXPECT_GT(sim->executedCount(), 0u);
+}
+
+TEST_F(SimulatorTest, StepLimitStopsBeforeTheNextInstruction) {
+    program({"MVI A,1", "MVI B,2", "MVI C,3"});
+    sim->setStepLimit(2);
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::StepLimit);
+    EXPECT_EQ(cpu().PC, 2);
+    EXPECT_EQ(cpu().C, 0);
+
+    // The last allowed step passing the last line is a normal end.
+    sim->setStepLimit(sim->executedCount() + 3);
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+    EXPECT_EQ(cpu().PC, 3);
+}
+
+TEST_F(SimulatorTest, UnknownInstructionEndsTheRun) {
+    program({"MVI A,1", "MVI B,2"});
+    sim->StepButtonClick(); // assembles, run active
+    sim->program().CodeLines[1] = std::string(1, '\x38') + "A";
+    sim->program().changed();
+    sim->RunButtonClick();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Runtime Error: Unknown instruction!"});
+    EXPECT_EQ(cpu().PC, 1);
+    EXPECT_EQ(cpu().A, 1);
+    EXPECT_EQ(buttons(), kIdle);
+}
+
+TEST_F(SimulatorTest, ResetWhilePausedClearsEverything) {
+    program({"MVI A,5", "PUS A", "STR A,A", "MVI B,1"});
+    editor.colorRow(3, kColorRed);
+    sim->RunButtonClick();
+    ASSERT_EQ(sim->lastRunEnd(), RunEnd::Paused);
+    EXPECT_EQ(boldRow(), 3);
+    sim->ResetButtonClick();
+    EXPECT_EQ(boldRow(), -1);
+    EXPECT_EQ(cpu().A, 0);
+    EXPECT_EQ(cpu().SP, 0);
+    EXPECT_EQ(cpu().StackMemory[0], 0);
+    EXPECT_EQ(cpu().DataMemory[5], 0);
+    EXPECT_FALSE(editor.readOnly);
+    EXPECT_EQ(sim->flags().runActive, 0);
+    EXPECT_EQ(buttons(), kIdle);
+}
+
+TEST_F(SimulatorTest, HeldKeypadKeySettlesAfterEveryInstruction) {
+    program({"MVI A,1", "MVI A,2", "MVI A,3"});
+    board.keypad = 5;
+    board.heldKey = 5;
+    int released = 0;
+    struct Release : RunMonitor {
+        FakeBoardControl& board;
+        int& released;
+        Release(FakeBoardControl& b, int& r) : board(b), released(r) {}
+        std::uint64_t atInstruction(std::uint64_t) override {
+            board.keypad = -2; // mouse-up after the first instruction
+            ++released;
+            return UINT64_MAX;
+        }
+    } release(board, released);
+    sim->setRunMonitor(&release, sim->executedCount() + 1);
+    board.calls.clear();
+    sim->RunButtonClick();
+    // Reset (C31 A D R), then one extra settle after instruction 1 and one after 2.
+    const auto shapes = board.shapes();
+    EXPECT_EQ(std::count(shapes.begin(), shapes.end(), "A"), 3);
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(board.keypad, -1);
+    EXPECT_EQ(board.heldKey, -1);
+}
+
+// ---------------------------------------------------------------- breakpoints
+
+TEST_F(SimulatorTest, BreakpointPausesBeforeItsLineAndIsSkippedOnce) {
+    program({"MVI A,2", "loop: DEC A", "JNZ loop", "MVI B,1"});
+    editor.colorRow(1, kColorRed);
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Paused);
+    EXPECT_EQ(cpu().PC, 1);
+    EXPECT_EQ(cpu().A, 2);
+    EXPECT_EQ(boldRow(), 1);
+    EXPECT_EQ(buttons(), kStepping);
+    EXPECT_EQ(view.values.PC, 1);
+
+    sim->RunButtonClick(); // runs the paused line, meets it again through the loop
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Paused);
+    EXPECT_EQ(cpu().A, 1);
+    EXPECT_EQ(cpu().PC, 1);
+
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+    EXPECT_EQ(cpu().B, 1);
+}
+
+TEST_F(SimulatorTest, ClearAllDuringAPauseRemovesEveryPause) {
+    program({"MVI A,2", "loop: DEC A", "JNZ loop", "MVI B,1"});
+    editor.colorRow(1, kColorRed);
+    editor.colorRow(3, kColorRed);
+    editor.isModified = true;
+    sim->RunButtonClick();
+    ASSERT_EQ(sim->lastRunEnd(), RunEnd::Paused);
+    sim->ClearBreakAllButtonClick();
+    EXPECT_TRUE(sim->program().BreakRows.empty());
+    EXPECT_EQ(editor.selectionColor(), kColorBlack);
+    EXPECT_TRUE(editor.isModified);
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+}
+
+TEST_F(SimulatorTest, BreakpointButtonsDuringARunEditTheList) {
+    program({"MVI A,1", "", "MVI B,1", "MVI C,1"});
+    editor.colorRow(0, kColorRed);
+    sim->RunButtonClick();
+    ASSERT_EQ(sim->lastRunEnd(), RunEnd::Paused);
+
+    editor.select(editor.rowStart(3) + 2, 0);
+    sim->BreakButtonClick();
+    sim->BreakButtonClick(); // twice: still one entry
+    editor.select(editor.rowStart(1), 0);
+    sim->BreakButtonClick(); // empty row: listed, not coloured
+    EXPECT_EQ(sim->program().BreakRows, (std::vector<std::string>{"0", "3", "1"}));
+    EXPECT_EQ(editor.rowColors[3], kColorRed);
+    EXPECT_EQ(editor.rowColors[1], kColorBlack);
+    EXPECT_EQ(editor.selection, (FakeProgramEditor::Selection{editor.rowStart(1), 0}));
+    EXPECT_FALSE(editor.isModified);
+
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Paused);
+    EXPECT_EQ(cpu().PC, 2); // the code line of row 3
+
+    editor.select(editor.rowStart(3), 0);
+    sim->ClearBreakButtonClick();
+    EXPECT_EQ(sim->program().BreakRows, (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(editor.rowColors[3], kColorBlack);
+}
+
+TEST_F(SimulatorTest, StepNeitherTestsNorClearsTheSkip) {
+    program({"MVI A,1", "MVI A,2", "MVI A,3"});
+    editor.colorRow(0, kColorRed);
+    editor.colorRow(2, kColorRed);
+    sim->RunButtonClick();
+    ASSERT_EQ(cpu().PC, 0);
+    sim->StepButtonClick(); // executes line 0, shows line 1
+    sim->StepButtonClick(); // executes line 1, shows line 2 (a breakpoint row)
+    EXPECT_EQ(cpu().PC, 2);
+    sim->RunButtonClick(); // the pending skip lets line 2 run
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+    EXPECT_EQ(cpu().A, 3);
+}
+
+// ---------------------------------------------------------------- interrupts
+
+TEST_F(SimulatorTest, InterruptWaitsOneInstructionAfterEit) {
+    // Level mode with IT held at 1; the routine disables further entries.
+    program({"EIT", "MOV A,A", "MVI B,1", "JMP end", "int03: MVI C,9", "RET", "end:"});
+    board.onRead = [&] {
+        return board.calls.size() >= 2 && board.calls[board.calls.size() - 2] == "C15" ? 0xF3
+                                                                                       : 0x100;
+    };
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+    EXPECT_EQ(cpu().C, 9);
+    EXPECT_EQ(cpu().B, 1);
+    // The return line saved is the one after MOV A,A.
+    EXPECT_EQ(cpu().StackMemory[0], 0);
+    EXPECT_EQ(cpu().StackMemory[65535], 2);
+    EXPECT_EQ(cpu().IE, 0);
+}
+
+struct ReturnCase {
+    const char* name;
+    std::vector<std::string> rows; ///< EIT first; the interrupt is taken after row 1's instruction
+    int savedLine;
+};
+
+class InterruptReturnTest : public SimulatorTest,
+                            public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(InterruptReturnTest, SavesTheLineExecutionWouldContinueWith) {
+    program(GetParam().rows);
+    board.onRead = [&] {
+        const bool ack = board.calls.size() >= 2 && board.calls[board.calls.size() - 2] == "C15";
+        if (ack) return 0;
+        return sim->executedCount() >= 3 ? 0x100 : 0; // IT rises during the third instruction
+    };
+    sim->setStepLimit(sim->executedCount() + 3);
+    sim->RunButtonClick();
+    const CpuState& c = cpu();
+    const int top = (c.SP + 1) & 0xFFFF;
+    const int saved = c.StackMemory[static_cast<std::size_t>(top)] +
+                      256 * c.StackMemory[static_cast<std::size_t>((top + 1) & 0xFFFF)];
+    EXPECT_EQ(saved, GetParam().savedLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interrupts, InterruptReturnTest,
+    ::testing::Values(
+        ReturnCase{"AfterTakenJump",
+                   {"EIT", "MOV A,A", "JMP far", "MOV A,A", "far: MOV A,A", "int00: DIT"},
+                   4},
+        ReturnCase{"AfterNotTakenJump",
+                   {"EIT", "MOV A,A", "JCY far", "MOV A,A", "far: MOV A,A", "int00: DIT"},
+                   3},
+        ReturnCase{"AfterCall",
+                   {"EIT", "MOV A,A", "CAL sub", "MOV A,A", "sub: MOV A,A", "int00: DIT"},
+                   4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimulatorTest, ChangeModeTakesOneInterruptPerRise) {
+    program({"EIT", "loop: INC A", "CMI A,6", "JNZ loop", "JMP end", "int00: INC B", "EIT", "RET",
+             "end:"});
+    sim->options().intOnLevel = 0;
+    board.onRead = [&] {
+        const bool ack = board.calls.size() >= 2 && board.calls[board.calls.size() - 2] == "C15";
+        // IT rises during the second instruction and stays at 1.
+        return ack || sim->executedCount() < 2 ? 0 : 0x100;
+    };
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+    EXPECT_EQ(cpu().B, 1);
+
+    sim->options().intOnLevel = 1;
+    sim->setStepLimit(sim->executedCount() + 40);
+    sim->RunButtonClick();
+    EXPECT_GT(cpu().B, 3); // level mode re-enters after every RET
+}
+
+TEST_F(SimulatorTest, MissingRoutineEndsTheRunWithItsName) {
+    program({"EIT", "MOV A,A", "MOV A,A", "int0A: MOV A,A"});
+    board.onRead = [&] {
+        const bool ack = board.calls.size() >= 2 && board.calls[board.calls.size() - 2] == "C15";
+        return ack ? 0x3A : 0x100;
+    };
+    sim->RunButtonClick();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Runtime Error: Nonexisting label int0a: !"});
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::RuntimeError);
+    EXPECT_EQ(cpu().IE, 0);
+    EXPECT_EQ(cpu().SP, 0); // nothing pushed
+    EXPECT_EQ(buttons(), kIdle);
+}
+
+// ---------------------------------------------------------------- key and display
+
+TEST_F(SimulatorTest, KeyWaitTakesATranslatedKey) {
+    program({"SCALL key", "MOV A,D", "SCALL key"});
+    host.shift = true;
+    int round = 0;
+    host.onEvents = [&] {
+        ++round;
+        if (round == 2) sim->FormKeyDown(kShiftKey); // skipped
+        if (round == 3) sim->FormKeyDown(49);        // Shift+1
+        if (round == 5) sim->FormKeyDown(65);        // Shift+A
+    };
+    sim->RunButtonClick();
+    EXPECT_EQ(cpu().A, 33);
+    EXPECT_EQ(cpu().D, 65);
+    EXPECT_EQ(sim->keys().keyHeld, 0);
+    EXPECT_EQ(host.microHelp, "");
+}
+
+TEST_F(SimulatorTest, StopDuringAKeyWaitInAStepEndsTheRun) {
+    program({"MVI D,9", "SCALL key", "MVI A,1"});
+    sim->StepButtonClick();
+    sim->StepButtonClick();
+    host.onEvents = [&] {
+        EXPECT_EQ(host.microHelp, "Waiting for a key");
+        EXPECT_EQ(buttons(), (Buttons{false, false, false, false, true}));
+        sim->StopButtonClick();
+    };
+    sim->StepButtonClick();
+    EXPECT_EQ(cpu().D, 0);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Runtime Error: Program stopped by user!"});
+    EXPECT_EQ(sim->flags().runActive, 0);
+    EXPECT_EQ(cpu().A, 0);
+}
+
+TEST_F(SimulatorTest, KeyHeldTestFollowsTheKeyWithoutTakingIt) {
+    program({"SCALL kpr", "PUS F", "SCALL key"});
+    sim->FormKeyDown(90);
+    sim->RunButtonClick();
+    EXPECT_EQ(cpu().StackMemory[0] & kFlagCY, kFlagCY);
+    EXPECT_EQ(cpu().D, 'z');
+    sim->FormKeyUp();
+    program({"SCALL kpr"});
+    sim->RunButtonClick();
+    EXPECT_FALSE(cpu().flag(kFlagCY));
+}
+
+TEST_F(SimulatorTest, DisplayServiceWritesTheMemo) {
+    program({"MVI D,65", "SCALL dsp", "MVI D,10", "SCALL dsp", "MVI D,66", "SCALL dsp"});
+    sim->RunButtonClick();
+    EXPECT_EQ(host.displayLines, (std::vector<std::string>{"A", " B"}));
+    sim->ResetButtonClick();
+    EXPECT_TRUE(host.displayLines.empty());
+}
+
+} // namespace
+} // namespace velkor::testing
