@@ -1,0 +1,125 @@
+#pragma once
+
+#include "board/board_simulation.h"
+
+#include <array>
+#include <string>
+
+namespace velkor {
+
+class DrawingSurface;
+class Host;
+struct Options;
+enum class MessageAnswer;
+
+/// What the palette has chosen: a wire colour or a chip kind. Exactly one of the
+/// 25 palette buttons is down, so this is a single value.
+struct EditorTool {
+    enum class Type { WireColour, Chip };
+    Type type = Type::WireColour;
+    int value = 255; ///< colour number for a wire colour, ChipKind number for a chip
+
+    /// A wire colour button (colour number red + 256 * green + 65536 * blue).
+    static constexpr EditorTool wire(int colour) { return {Type::WireColour, colour}; }
+    /// A chip button (ChipKind number 0..15).
+    static constexpr EditorTool chip(int kind) { return {Type::Chip, kind}; }
+    bool isWire() const { return type == Type::WireColour; }
+};
+
+/// The mouse button of a click on the board.
+enum class MouseButton { Left, Right, Middle };
+
+/// What the lamps and displays show, remembered so that only changes are painted.
+/// All 0 (dark) after a full redraw.
+struct IndicatorState {
+    std::array<int, 16> addressLamps{};
+    std::array<int, 8> dataLamps{};
+    std::array<int, 5> controlLamps{}; ///< MW, MR, IW, IR, IA
+    std::array<int, 2> statusLamps{};  ///< IT, RY
+    int probeLamp = 0;
+    /// Per display and segment a..h: the value of the last settle.
+    std::array<std::array<int, 8>, 4> segmentLit{};
+    /// How often segmentLit changed since the last timer tick.
+    std::array<std::array<int, 8>, 4> segmentChanges{};
+    /// What is painted.
+    std::array<std::array<int, 8>, 4> segmentDrawn{};
+};
+
+/// The board editor: paints the board of a BoardSimulation, keeps its lamps and
+/// displays up to date, edits it with the mouse and saves and loads schemes.
+/// The pending wire start and `schemeChanged` live in the Board (clearBoard
+/// resets them); the lamp and display memory lives here. Registers itself as
+/// the simulation's indicator sink for as long as it exists.
+class BoardEditor : public IndicatorSink {
+  public:
+    BoardEditor(BoardSimulation& simulation, DrawingSurface& surface, Host& host,
+                const Options& options);
+    ~BoardEditor() override;
+    BoardEditor(const BoardEditor&) = delete;
+    BoardEditor& operator=(const BoardEditor&) = delete;
+
+    // --- Painting ------------------------------------------------------------
+
+    /// Paints the whole board, lamps and displays dark, then lights the lamps
+    /// that are on (drawIndicators). The displays follow at the next timer tick.
+    void drawBoard();
+    /// Feeds the display counters and repaints every lamp whose state changed
+    /// (the bus lamps are left alone while Speed Up is set).
+    void drawIndicators() override;
+    /// Before a net build: the displays restart from what is painted.
+    void beforeBuild() override;
+    /// The 50 ms timer tick: repaints the display segments, lighting for one
+    /// tick every segment that changed at least twice since the last tick.
+    void refreshDisplays();
+    /// The lamp and display memory.
+    const IndicatorState& indicators() const { return m_indicators; }
+
+    // --- Mouse editing -------------------------------------------------------
+
+    /// A mouse-down on the window at client pixel (x, y) with the palette's
+    /// `tool`. Left with a colour: wire click; right: delete click; otherwise a
+    /// chip click. Does nothing while `runActive` (a program has not ended).
+    void FormMouseDown(MouseButton button, int x, int y, const EditorTool& tool, bool runActive);
+    /// Drops a pending wire start and paints its contact black again. The window
+    /// calls it when a chip button is clicked.
+    void cancelPendingWire();
+
+    // --- Scheme files --------------------------------------------------------
+
+    /// Writes the board to `path` through a temporary file in the same folder that
+    /// replaces `path` only when every write and the close succeeded. 0 and
+    /// schemeChanged 0 on success; otherwise "Unable to create file!" and 1, with
+    /// schemeChanged and any previous file at `path` unchanged.
+    int saveScheme(const std::string& path);
+    /// Reads and checks the whole file at `path`; only a good file replaces the
+    /// board (bus reset to address 0, data 0, control 31, nets built on the empty
+    /// board, then the file's chips and wires, schemeChanged 0) and it is drawn.
+    /// "Unable to open file!" or "File corrupted!" leave the board and
+    /// schemeChanged as they were. 0 on success, 1 after a message.
+    int loadScheme(const std::string& path);
+    /// When the board was edited since it was cleared, loaded or saved, asks
+    /// "Scheme changed! Save?" (Yes, No, Cancel) and returns the answer; returns
+    /// No without asking otherwise. The window saves on Yes and stops on Cancel.
+    MessageAnswer askToSaveScheme();
+    /// 1 when the board was edited since it was last cleared, loaded or saved.
+    int schemeChanged() const { return m_simulation.board().schemeChanged; }
+
+  private:
+    void wireClick(int x, int y, int colour);
+    void deleteClick(int x, int y);
+    void chipClick(int x, int y, const EditorTool& tool);
+    void afterRemoval();
+    void drawLabels();
+    void drawChips();
+    void drawWires();
+    void drawIndicatorsOff();
+    int netLevel(int net) const;
+
+    BoardSimulation& m_simulation;
+    DrawingSurface& m_surface;
+    Host& m_host;
+    const Options& m_options;
+    IndicatorState m_indicators;
+};
+
+} // namespace velkor
