@@ -1,6 +1,7 @@
 #include "cpu/simulator.h"
 
 #include "assembler/assembler.h"
+#include "cpu/board_control.h"
 #include "machine/instruction_set.h"
 #include "machine/text.h"
 
@@ -19,16 +20,33 @@ bool isBusOpcode(int opcode) {
 
 } // namespace
 
+struct Simulator::OwnedBoard {
+    BoardSimulation simulation;
+    BoardSimulationControl control{simulation};
+    OwnedBoard(Host& host, const Options& options) : simulation(host, options) {}
+};
+
+Simulator::Simulator(Host& host, ProgramEditor& editor, RegisterView& view)
+    : Simulator(host, editor, view, nullptr) {}
+
 Simulator::Simulator(Host& host, ProgramEditor& editor, RegisterView& view, BoardControl& board)
-    : m_host(host), m_editor(editor), m_view(view), m_board(board),
-      m_cpu(std::make_unique<CpuState>()),
-      m_sequencer(*m_cpu, m_options, m_flags, host, board, m_idle),
-      m_executor(*m_cpu, m_program, m_sequencer, *this), m_keypadState(&board.keypadState()),
-      m_keypadHeldKey(&board.keypadHeldKey()) {
+    : Simulator(host, editor, view, &board) {}
+
+Simulator::Simulator(Host& host, ProgramEditor& editor, RegisterView& view, BoardControl* board)
+    : m_host(host), m_editor(editor), m_view(view),
+      m_owned(board != nullptr ? nullptr : std::make_unique<OwnedBoard>(host, m_options)),
+      m_board(board != nullptr ? *board : m_owned->control), m_cpu(std::make_unique<CpuState>()),
+      m_sequencer(*m_cpu, m_options, m_flags, host, m_board, m_idle),
+      m_executor(*m_cpu, m_program, m_sequencer, *this), m_keypadState(&m_board.keypadState()),
+      m_keypadHeldKey(&m_board.keypadHeldKey()) {
     m_sequencer.beforeWait = [this] { flushRegisters(); };
 }
 
 Simulator::~Simulator() = default;
+
+BoardSimulation* Simulator::boardSimulation() {
+    return m_owned != nullptr ? &m_owned->simulation : nullptr;
+}
 
 // ---------------------------------------------------------------- window events
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/board_simulation.h"
 #include "cpu/bus_interfaces.h"
 #include "cpu/bus_port.h"
 #include "cpu/bus_sequencer.h"
@@ -60,6 +61,9 @@ class RunMonitor {
 /// the window reaches it through these functions only.
 class Simulator : private CpuServices {
   public:
+    /// A simulator with a board simulation of its own (the window and the runner).
+    Simulator(Host& host, ProgramEditor& editor, RegisterView& view);
+    /// A simulator on a board reached through `board` (tests use a fake).
     Simulator(Host& host, ProgramEditor& editor, RegisterView& view, BoardControl& board);
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
@@ -129,6 +133,8 @@ class Simulator : private CpuServices {
     KeyState& keys() { return m_keys; }
     const DisplayState& display() const { return m_display; }
     BoardControl& board() { return m_board; }
+    /// The board simulation this simulator owns, or nullptr when it runs on an outside board.
+    BoardSimulation* boardSimulation();
     /// How the last run ended.
     RunEnd lastRunEnd() const { return m_lastEnd; }
     /// Instructions executed since the simulator was created.
@@ -167,14 +173,18 @@ class Simulator : private CpuServices {
     RegisterValues registerValues() const;
     StackWindow stackWindow() const;
 
+    struct OwnedBoard;
+    Simulator(Host& host, ProgramEditor& editor, RegisterView& view, BoardControl* board);
+
     Host& m_host;
     ProgramEditor& m_editor;
     RegisterView& m_view;
+    Options m_options; // before the board, which keeps a reference to it
+    std::unique_ptr<OwnedBoard> m_owned;
     BoardControl& m_board;
 
     std::unique_ptr<CpuState> m_cpu; // large (the 64 kB stack), so kept off the owner's stack
     CompiledProgram m_program;
-    Options m_options;
     RunFlags m_flags;
     KeyState m_keys;
     DisplayState m_display;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "board/board_simulation.h"
+#include "cpu/bus_port.h"
+
+namespace velkor {
+
+/// The board simulation as the CPU side reaches it.
+class BoardSimulationControl : public BoardControl {
+  public:
+    explicit BoardSimulationControl(BoardSimulation& simulation) : m_sim(simulation) {}
+
+    int setBusAddress(int address) override { return m_sim.setBusAddress(address); }
+    int setBusData(int data) override { return m_sim.setBusData(data); }
+    int setBusControl(int word) override { return m_sim.setBusControl(word); }
+    int readBusData() override { return m_sim.readBusData(); }
+    void setCpuDrivesData(int drives) override { m_sim.bus().cpuDrivesData = drives; }
+    void clearBoard() override { velkor::clearBoard(m_sim.board()); }
+    int buildAndCheckBoard() override { return m_sim.buildAndCheckBoard(); }
+    int& keypadState() override { return m_sim.keypad().keypadState; }
+    int& keypadHeldKey() override { return m_sim.keypad().keypadHeldKey; }
+    void clearKeypadLatches() override { m_sim.keypad().keypadLatched.fill(0); }
+
+  private:
+    BoardSimulation& m_sim;
+};
+
+} // namespace velkor
