@@ -1,0 +1,82 @@
+#include "app/key_codes.h"
+
+#include <gtest/gtest.h>
+
+namespace velkor {
+namespace {
+
+struct KeyCase {
+    const char* name;
+    int qtKey;
+    Qt::KeyboardModifiers modifiers;
+    int virtualKey;
+};
+
+const KeyCase kKeyCases[] = {
+    {"letterA", Qt::Key_A, Qt::NoModifier, 65},
+    {"letterZWithShift", Qt::Key_Z, Qt::ShiftModifier, 90},
+    {"digit0", Qt::Key_0, Qt::NoModifier, 48},
+    {"digit9", Qt::Key_9, Qt::NoModifier, 57},
+    {"keypad0", Qt::Key_0, Qt::KeypadModifier, 96},
+    {"keypad7", Qt::Key_7, Qt::KeypadModifier, 103},
+    {"keypad9", Qt::Key_9, Qt::KeypadModifier, 105},
+    {"keypadEnter", Qt::Key_Enter, Qt::KeypadModifier, 13},
+    {"keypadHomeWithoutNumLock", Qt::Key_Home, Qt::KeypadModifier, 36},
+    {"return", Qt::Key_Return, Qt::NoModifier, 13},
+    {"escape", Qt::Key_Escape, Qt::NoModifier, 27},
+    {"backspace", Qt::Key_Backspace, Qt::NoModifier, 8},
+    {"tab", Qt::Key_Tab, Qt::NoModifier, 9},
+    {"shiftTab", Qt::Key_Backtab, Qt::ShiftModifier, 9},
+    {"space", Qt::Key_Space, Qt::NoModifier, 32},
+    {"shiftedOneIsKey1", Qt::Key_Exclam, Qt::ShiftModifier, 49},
+    {"shiftedZeroIsKey0", Qt::Key_ParenRight, Qt::ShiftModifier, 48},
+    {"shiftedSixIsKey6", Qt::Key_AsciiCircum, Qt::ShiftModifier, 54},
+    {"semicolon", Qt::Key_Semicolon, Qt::NoModifier, 186},
+    {"colon", Qt::Key_Colon, Qt::ShiftModifier, 186},
+    {"equals", Qt::Key_Equal, Qt::NoModifier, 187},
+    {"plus", Qt::Key_Plus, Qt::ShiftModifier, 187},
+    {"comma", Qt::Key_Comma, Qt::NoModifier, 188},
+    {"minus", Qt::Key_Minus, Qt::NoModifier, 189},
+    {"underscore", Qt::Key_Underscore, Qt::ShiftModifier, 189},
+    {"period", Qt::Key_Period, Qt::NoModifier, 190},
+    {"slash", Qt::Key_Slash, Qt::NoModifier, 191},
+    {"backquote", Qt::Key_QuoteLeft, Qt::NoModifier, 192},
+    {"tilde", Qt::Key_AsciiTilde, Qt::ShiftModifier, 192},
+    {"bracketLeft", Qt::Key_BracketLeft, Qt::NoModifier, 219},
+    {"backslash", Qt::Key_Backslash, Qt::NoModifier, 220},
+    {"bar", Qt::Key_Bar, Qt::ShiftModifier, 220},
+    {"bracketRight", Qt::Key_BracketRight, Qt::NoModifier, 221},
+    {"apostrophe", Qt::Key_Apostrophe, Qt::NoModifier, 222},
+    {"doubleQuote", Qt::Key_QuoteDbl, Qt::ShiftModifier, 222},
+    {"left", Qt::Key_Left, Qt::NoModifier, 37},
+    {"up", Qt::Key_Up, Qt::NoModifier, 38},
+    {"right", Qt::Key_Right, Qt::NoModifier, 39},
+    {"down", Qt::Key_Down, Qt::NoModifier, 40},
+    {"f1", Qt::Key_F1, Qt::NoModifier, 112},
+    {"f12", Qt::Key_F12, Qt::NoModifier, 123},
+    {"insert", Qt::Key_Insert, Qt::NoModifier, 45},
+    {"delete", Qt::Key_Delete, Qt::NoModifier, 46},
+    {"home", Qt::Key_Home, Qt::NoModifier, 36},
+    {"end", Qt::Key_End, Qt::NoModifier, 35},
+    {"pageUp", Qt::Key_PageUp, Qt::NoModifier, 33},
+    {"pageDown", Qt::Key_PageDown, Qt::NoModifier, 34},
+    {"shift", Qt::Key_Shift, Qt::ShiftModifier, 16},
+    {"control", Qt::Key_Control, Qt::ControlModifier, 17},
+    {"f13HasNoCode", Qt::Key_F13, Qt::NoModifier, 0},
+    {"unknownHasNoCode", Qt::Key_unknown, Qt::NoModifier, 0},
+};
+
+class VirtualKeyTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(VirtualKeyTest, MapsQtKeyToVirtualKeyCode) {
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(virtualKeyFor(c.qtKey, c.modifiers), c.virtualKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, VirtualKeyTest, testing::ValuesIn(kKeyCases),
+                         [](const testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace velkor

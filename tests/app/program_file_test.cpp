@@ -1,0 +1,139 @@
+#include "app/program_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace velkor {
+namespace {
+
+TEST(SplitProgramLines, EndsLinesAtCrLfLfAndLoneCr) {
+    struct Case {
+        const char* text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"a\rb", {"a", "b"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(splitProgramLines(QString::fromLatin1(c.text)), c.lines) << c.text;
+    }
+}
+
+TEST(DecodeProgramBytes, ReadsUtf8AndFallsBackToLatin1PerByte) {
+    // Valid UTF-8 (e with acute, euro sign) decodes as UTF-8.
+    EXPECT_EQ(decodeProgramBytes("caf\xC3\xA9 \xE2\x82\xAC"), QString::fromUtf8("café €"));
+    // A lone Latin-1 byte is not UTF-8: it reads as that Latin-1 character.
+    EXPECT_EQ(decodeProgramBytes("caf\xE9;x"), QString::fromUtf8("café;x"));
+    // Both in one file: each byte sequence on its own terms.
+    EXPECT_EQ(decodeProgramBytes("\xE9\xC3\xA9"), QString::fromUtf8("éé"));
+    // Truncated, overlong and surrogate sequences fall back byte by byte.
+    EXPECT_EQ(decodeProgramBytes("a\xC3"), QString::fromUtf8("aÃ"));
+    EXPECT_EQ(decodeProgramBytes("\xC0\xAF"), QString::fromUtf8("À¯"));
+    EXPECT_EQ(decodeProgramBytes("\xED\xA0\x80").size(), 3);
+    // A byte order mark is dropped.
+    EXPECT_EQ(decodeProgramBytes("\xEF\xBB\xBFmov"), QStringLiteral("mov"));
+}
+
+TEST(EncodeProgramLines, WritesCrLfAfterEveryLine) {
+    EXPECT_EQ(encodeProgramLines({}), QByteArray());
+    EXPECT_EQ(encodeProgramLines({"mov a,1", "", "end"}), QByteArray("mov a,1\r\n\r\nend\r\n"));
+    EXPECT_EQ(encodeProgramLines({QString::fromUtf8("é")}), QByteArray("\xC3\xA9\r\n"));
+}
+
+TEST(ProgramFile, WriteThenReadGivesTheSameLines) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("prog.asm");
+    const QStringList lines{"start: mov a,1", "", QString::fromUtf8("; žltý kôň"), "  jmp start"};
+    QString error;
+    ASSERT_TRUE(writeProgramFile(path, lines, error)) << error.toStdString();
+    QStringList read;
+    ASSERT_TRUE(readProgramFile(path, read, error)) << error.toStdString();
+    EXPECT_EQ(read, lines);
+}
+
+TEST(ProgramFile, FailedWriteKeepsThePreviousFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    // The target is a folder: nothing can be written under its name.
+    const QString folder = dir.filePath("taken");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken"));
+    EXPECT_FALSE(writeProgramFile(folder, {"x"}, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    // A folder that does not exist: the old file elsewhere is untouched and
+    // the error names the file.
+    const QString missing = dir.filePath("no/such/folder/prog.asm");
+    error.clear();
+    EXPECT_FALSE(writeProgramFile(missing, {"x"}, error));
+    EXPECT_TRUE(error.contains("prog.asm"));
+}
+
+TEST(ProgramFile, FailedReadLeavesLinesAlone) {
+    QTemporaryDir dir;
+    QStringList lines{"keep"};
+    QString error;
+    EXPECT_FALSE(readProgramFile(dir.filePath("missing.asm"), lines, error));
+    EXPECT_EQ(lines, QStringList{"keep"});
+    EXPECT_TRUE(error.contains("missing.asm"));
+}
+
+TEST(HandOverFolder, EachEventHandsItsFolderToTheOtherDialogs) {
+    const QString file = QStringLiteral("/data/work/prog.asm");
+    const QString folder = QStringLiteral("/data/work");
+    struct Expect {
+        QString dir;
+        QString name;
+    };
+    struct Case {
+        FileEvent event;
+        std::array<Expect, 4> after; // Open, Save, OpenSchema, SaveSchema
+    };
+    const Expect untouched{"/old", "old.x"};
+    const Case cases[] = {
+        {FileEvent::ProgramOpen,
+         {untouched, Expect{folder, file}, Expect{folder, ""}, Expect{folder, ""}}},
+        {FileEvent::ProgramSaveAs,
+         {Expect{folder, file}, untouched, Expect{folder, ""}, Expect{folder, ""}}},
+        {FileEvent::SchemeSave,
+         {Expect{folder, ""}, Expect{folder, ""}, Expect{folder, file}, untouched}},
+        {FileEvent::SchemeLoad,
+         {Expect{folder, ""}, Expect{folder, ""}, untouched, Expect{folder, file}}},
+    };
+    for (const Case& c : cases) {
+        FileDialogs dialogs;
+        for (FileDialogState* d : {&dialogs.OpenDialog, &dialogs.SaveDialog,
+                                   &dialogs.OpenSchemaDialog, &dialogs.SaveSchemaDialog}) {
+            d->initialDir = untouched.dir;
+            d->fileName = untouched.name;
+        }
+        handOverFolder(dialogs, c.event, file);
+        const std::array<const FileDialogState*, 4> states{&dialogs.OpenDialog, &dialogs.SaveDialog,
+                                                           &dialogs.OpenSchemaDialog,
+                                                           &dialogs.SaveSchemaDialog};
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(states[k]->initialDir, c.after[k].dir) << int(c.event) << " dialog " << k;
+            EXPECT_EQ(states[k]->fileName, c.after[k].name) << int(c.event) << " dialog " << k;
+        }
+    }
+}
+
+TEST(QtNameFilter, TurnsDescriptionPatternPairsIntoQtFilters) {
+    EXPECT_EQ(qtNameFilter("ASM Files (*.asm)|*.asm|Text Files (*.txt)|*.txt"),
+              QStringLiteral("ASM Files (*.asm);;Text Files (*.txt)"));
+}
+
+} // namespace
+} // namespace velkor
