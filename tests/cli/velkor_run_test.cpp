@@ -1,0 +1,199 @@
+#include "cli/velkor_run.h"
+#include "editor/scheme_file.h"
+#include "ram_board.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace velkor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class VelkorRunTest : public ::testing::Test {
+  protected:
+    fs::path dir;
+    std::string out;
+    std::string err;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("velkor_run_test_" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string file(const std::string& name, const std::string& text) {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    std::string ramScheme() {
+        Board board;
+        clearBoard(board);
+        wireRamBoard(board);
+        return file("ram.sch", writeSchemeText(board));
+    }
+    int run(std::vector<std::string> args) {
+        std::ostringstream o, e;
+        const int status = runVelkor(args, o, e);
+        out = o.str();
+        err = e.str();
+        return status;
+    }
+};
+
+TEST_F(VelkorRunTest, WritesAndReadsBackARamOnTheBoard) {
+    const std::string program = file("ram.asm", "MVI A,0x5a\r\n"
+                                                "SMI 5,A\r\n"
+                                                "MVI A,0xc3\r\n"
+                                                "MXI M,0x1fff\r\n"
+                                                "SMR A\r\n"
+                                                "LMI B,5\r\n"
+                                                "LMR C\r\n"
+                                                "LMI D,6\r\n");
+    for (const char* mode : {"sync", "async"}) {
+        std::vector<std::string> args{program, "--scheme", ramScheme(), "--json"};
+        if (std::string(mode) == "async") args.push_back("--async");
+        EXPECT_EQ(run(args), 0) << mode << err;
+        EXPECT_NE(out.find("\"result\": \"end\""), std::string::npos) << out;
+        EXPECT_NE(out.find("\"B\": 90, \"C\": 195"), std::string::npos) << mode << out;
+        EXPECT_NE(out.find("\"steps\": 8"), std::string::npos) << out;
+        EXPECT_EQ(err, "");
+    }
+}
+
+TEST_F(VelkorRunTest, WithoutTheSchemeReadsGiveZeroAndAsyncWaitsEndAsTimeout) {
+    const std::string program = file("p.asm", "MVI B,7\nLMI B,5\n");
+    EXPECT_EQ(run({program}), 0);
+    EXPECT_NE(out.find("B=0 "), std::string::npos) << out;
+    // RY is unconnected: nothing headless can end the wait.
+    EXPECT_EQ(run({program, "--async"}), 3);
+    EXPECT_NE(out.find("result: timeout"), std::string::npos) << out;
+    EXPECT_NE(out.find("B=7 "), std::string::npos) << out;
+}
+
+struct StatusCase {
+    const char* name;
+    std::string program;
+    std::vector<std::string> options;
+    int status;
+    std::string result;
+    std::string stderrText; ///< expected stderr, exactly
+};
+
+class ExitStatusTest : public VelkorRunTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ExitStatusTest, ReportsTheOutcome) {
+    const StatusCase& c = GetParam();
+    std::vector<std::string> args{file("p.asm", c.program), "--json"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(run(args), c.status) << out << err;
+    EXPECT_NE(out.find("\"result\": \"" + c.result + "\""), std::string::npos) << out;
+    EXPECT_EQ(err, c.stderrText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ExitStatusTest,
+    ::testing::Values(
+        StatusCase{"End", "MVI A,1\n", {}, 0, "end", ""},
+        StatusCase{"SyntaxError",
+                   "MVI Q,1\n",
+                   {},
+                   1,
+                   "syntax-error",
+                   "Syntax Error: Row 1\\nIncorrect instruction parameters!\n"},
+        StatusCase{"StepLimit", "loop: JMP loop\n", {"--max-steps", "1000"}, 3, "step-limit", ""},
+        StatusCase{"Timeout", "loop: JMP loop\n", {"--timeout", "0.05"}, 3, "timeout", ""},
+        StatusCase{"NoKeyLeft", "SCALL key\nSCALL key\n", {"--keys", "a"}, 3, "timeout", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VelkorRunTest, MissingInterruptRoutineIsARuntimeError) {
+    Board board;
+    clearBoard(board);
+    wireInterruptHigh(board);
+    const std::string scheme = file("it.sch", writeSchemeText(board));
+    const std::string program = file("p.asm", "EIT\nMOV A,A\nMOV A,A\nint0A: MOV A,A\n");
+    EXPECT_EQ(run({program, "--scheme", scheme, "--json"}), 2) << out;
+    EXPECT_EQ(err, "Runtime Error: Nonexisting label int00: !\n");
+    EXPECT_NE(out.find("\"result\": \"runtime-error\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"steps\": 2"), std::string::npos) << out;
+}
+
+TEST_F(VelkorRunTest, StepLimitLeavesPcOnTheNextInstruction) {
+    const std::string program = file("p.asm", "MVI A,1\nMVI B,2\nMVI C,3\n");
+    EXPECT_EQ(run({program, "--max-steps", "2"}), 3);
+    EXPECT_NE(out.find("PC=2 "), std::string::npos) << out;
+    EXPECT_NE(out.find("C=0 "), std::string::npos) << out;
+    EXPECT_EQ(run({program, "--max-steps", "3"}), 0);
+    EXPECT_NE(out.find("PC=3 "), std::string::npos) << out;
+}
+
+TEST_F(VelkorRunTest, KeysAndDisplay) {
+    const std::string program =
+        file("p.asm", "SCALL kpr\nJNC none\nSCALL key\nSCALL dsp\nSCALL key\n"
+                      "SCALL dsp\nSCALL key\nSCALL dsp\nSCALL kpr\nnone: MOV A,D\n");
+    EXPECT_EQ(run({program, "--keys", "h\\ri\\\\", "--json"}), 0) << out;
+    // h, then CR back to column 0, then i over the h; the backslash is left unread.
+    EXPECT_NE(out.find("\"display\": [\"i\"]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"CY\": 1"), std::string::npos) << out;
+    const std::string escapes = file("e.asm", "SCALL key\nMOV A,D\nSCALL key\n");
+    EXPECT_EQ(run({escapes, "--keys", "\\e\\n"}), 0) << out;
+    EXPECT_NE(out.find("A=27 B=0 C=0 D=10 "), std::string::npos) << out;
+}
+
+TEST_F(VelkorRunTest, BadUsageAndUnreadableFiles) {
+    const std::string program = file("p.asm", "MVI A,1\n");
+    const std::vector<std::vector<std::string>> bad{
+        {},
+        {program, "--max-steps"},
+        {program, "--max-steps", "-4"},
+        {program, "--timeout", "0"},
+        {program, "--press", "G:1:2"},
+        {program, "--press", "3:5:2"},
+        {program, "--keys", "\\q"},
+        {program, "--frobnicate"},
+        {(dir / "missing.asm").string()},
+    };
+    for (const auto& args : bad) {
+        EXPECT_EQ(run(args), 64) << (args.empty() ? "" : args.back());
+        EXPECT_NE(err.find("velkor-run: "), std::string::npos);
+    }
+}
+
+TEST_F(VelkorRunTest, SchemeErrorsStopBeforeRunning) {
+    const std::string program = file("p.asm", "MVI A,1\n");
+    EXPECT_EQ(run({program, "--scheme", (dir / "none.sch").string()}), 64);
+    EXPECT_EQ(err, "Error: Unable to open file!\n");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(run({program, "--json", "--scheme", file("bad.sch", "10\n")}), 64);
+    EXPECT_EQ(err, "Error: File corrupted!\n");
+    EXPECT_NE(out.find("{\"caption\": \"Error\", \"text\": \"File corrupted!\"}"),
+              std::string::npos);
+}
+
+TEST_F(VelkorRunTest, ProgramRowsSplitOnCrLfAndLf) {
+    EXPECT_EQ(splitProgramRows("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(splitProgramRows("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
+    EXPECT_TRUE(splitProgramRows("").empty());
+}
+
+#ifdef VELKOR_RUN_EXE
+TEST_F(VelkorRunTest, ExecutableReturnsTheStatus) {
+    const std::string program = file("p.asm", "MVI A,1\nJMP nowhere_");
+    const std::string command =
+        std::string(VELKOR_RUN_EXE) + " " + program + " > " + (dir / "out.txt").string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1); // the label does not exist: a syntax error
+}
+#endif
+
+} // namespace
+} // namespace velkor::testing
