@@ -289,6 +289,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), m_cpu(std::make_uni
     widgets.display = m_display;
     m_host = std::make_unique<QtHost>(widgets);
     m_surface = std::make_unique<QtDrawingSurface>(kClientWidth, kClientHeight, m_client);
+    m_registerView = std::make_unique<QtRegisterView>(*m_panel1);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));

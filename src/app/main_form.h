@@ -5,6 +5,7 @@
 #include "app/qt_drawing_surface.h"
 #include "app/qt_host.h"
 #include "app/qt_program_editor.h"
+#include "app/qt_register_view.h"
 #include "machine/compiled_program.h"
 #include "machine/cpu_state.h"
 #include "machine/options.h"
@@ -73,6 +74,7 @@ class TMainForm : public QMainWindow {
     QtProgramEditor& programEditor() { return *m_programEditor; }
     QtDrawingSurface& drawingSurface() { return *m_surface; }
     QTextEdit& richEdit() { return *m_richEdit; }
+    QtRegisterView& registerView() { return *m_registerView; }
 
     /// A program started by Run or Step has not ended: the file commands and
     /// Exit do nothing. Run control keeps it up to date.
@@ -212,6 +214,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<QtProgramEditor> m_programEditor;
     std::unique_ptr<QtHost> m_host;
     std::unique_ptr<QtDrawingSurface> m_surface;
+    std::unique_ptr<QtRegisterView> m_registerView;
 };
 
 } // namespace velkor

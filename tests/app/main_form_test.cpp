@@ -105,6 +105,7 @@ class MainFormTest : public QObject {
     void keypadButtonsSignalAndLatch();
     void drawingSurfaceNotXorRestores();
     void activationSetsHelpFileAndFocus();
+    void registerViewFillsThePanel();
 };
 
 void MainFormTest::startUpState() {
@@ -774,6 +775,41 @@ void MainFormTest::activationSetsHelpFileAndFocus() {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTRY_COMPARE(form.helpFileName, QStringLiteral("RICHEDIT.HLP"));
     QTRY_VERIFY(form.richEdit().hasFocus());
+}
+
+void MainFormTest::registerViewFillsThePanel() {
+    ScriptedForm form;
+    RegisterValues values;
+    values.A = 10;
+    values.F = kFlagCY;
+    values.PC = 300;
+    values.SP = 65535;
+    StackWindow stack;
+    stack.base = 65535;
+    stack.SP = 65535;
+    stack.bytes = {7, 0, 0, 42};
+    form.registerView().showRegisters(values, stack);
+    const auto text = [&](const char* name) {
+        if (auto* edit = form.findChild<QLineEdit*>(name)) return edit->text();
+        return form.findChild<QLabel*>(name)->text();
+    };
+    QCOMPARE(text("EditA"), QStringLiteral("10"));
+    QCOMPARE(text("EditAh"), QStringLiteral("0x0a"));
+    QCOMPARE(text("EditPCh"), QStringLiteral("0x012c"));
+    QCOMPARE(text("EditFCY"), QStringLiteral("1"));
+    QCOMPARE(text("EditFZ"), QStringLiteral("0"));
+    QCOMPARE(text("stack1"), QStringLiteral("2"));
+    QCOMPARE(text("stack4"), QStringLiteral("65535"));
+    QCOMPARE(text("EditS1"), QStringLiteral("7"));
+    QCOMPARE(text("EditS4"), QStringLiteral("42"));
+    QCOMPARE(text("stack4p"), QStringLiteral("<"));
+    QCOMPARE(text("stack1p"), QString());
+    // The scroll buttons show the stack alone: the registers keep their texts.
+    stack.base = 0;
+    form.registerView().showStack(stack);
+    QCOMPARE(text("stack4"), QStringLiteral("0"));
+    QCOMPARE(text("stack4p"), QString());
+    QCOMPARE(text("EditA"), QStringLiteral("10"));
 }
 
 QTEST_MAIN(MainFormTest)
