@@ -231,15 +231,19 @@ int Simulator::RunProgram() {
     CpuState& cpu = *m_cpu;
     const int n = m_program.codeLineCount();
     int i = cpu.PC;
-    bool limitReached = false;
     rebuildBreakLines();
+    // The hot loop keeps its counters in locals: register stores through the
+    // executor's byte pointers may alias any member, which would force reloads.
+    // The break table keeps its size during a run, so its data pointer stays valid
+    // when the breakpoint buttons rebuild it inside an event.
+    const std::uint8_t* breaks = m_breakLines.data();
+    const int* keypadState = m_keypadState;
+    std::uint64_t executed = m_executed;
+    bool limitReached = executed >= m_stepLimit;
     m_lastEvents = std::chrono::steady_clock::now();
-    m_nextCheck = std::min(m_executed + kSliceInstructions, m_monitorAt);
-    while (i < n) {
-        if (m_executed >= m_stepLimit) [[unlikely]] {
-            limitReached = true;
-            break;
-        }
+    m_nextCheck = std::min(executed + kSliceInstructions, m_monitorAt);
+    std::uint64_t checkAt = std::min(m_nextCheck, m_stepLimit);
+    while (i < n && !limitReached) {
         cpu.PC = i;
         if (cpu.eitPending) [[unlikely]] {
             cpu.IE = 1;
@@ -247,7 +251,8 @@ int Simulator::RunProgram() {
         }
         if (m_flags.skipBreakOnce != 0) [[unlikely]] {
             m_flags.skipBreakOnce = 0;
-        } else if (m_breakLines[static_cast<std::size_t>(i)] != 0) [[unlikely]] {
+        } else if (breaks[i] != 0) [[unlikely]] {
+            m_executed = executed;
             m_flags.skipBreakOnce = 1;
             HighlightLine(listNumber(m_program.CodeRows[static_cast<std::size_t>(i)]));
             openSteppedCycle(i);
@@ -257,16 +262,20 @@ int Simulator::RunProgram() {
         }
         showRegistersDeferred();
         int r = m_executor.ExecuteLine(i);
-        ++m_executed;
-        if (*m_keypadState != -1 && cpu.busPhase == 0) [[unlikely]]
+        if (*keypadState != -1 && cpu.busPhase == 0) [[unlikely]]
             keypadFollowUp(r);
-        if (m_executed >= m_nextCheck) [[unlikely]]
-            runCheckpoint();
+        if (++executed >= checkAt) [[unlikely]] {
+            m_executed = executed;
+            if (executed >= m_nextCheck) runCheckpoint();
+            limitReached = executed >= m_stepLimit;
+            checkAt = std::min(m_nextCheck, m_stepLimit);
+        }
         if (m_flags.stopRequested != 0) [[unlikely]]
             break;
         if (r >= NextLine && cpu.IE == 1) [[unlikely]] {
             r = InterruptTest(r, i);
             if (r == kInterruptFailed) {
+                m_executed = executed;
                 m_flags.runActive = 0;
                 ShowRegisters();
                 m_lastEnd = RunEnd::RuntimeError;
@@ -274,6 +283,7 @@ int Simulator::RunProgram() {
             }
         }
         if (r < NextLine) [[unlikely]] {
+            m_executed = executed;
             if (r == BadOpcode) showWarning(m_host, kRuntimeError, "Unknown instruction!");
             m_flags.runActive = 0;
             ShowRegisters();
@@ -282,12 +292,14 @@ int Simulator::RunProgram() {
         }
         i = r == NextLine ? i + 1 : r;
     }
+    m_executed = executed;
     int result = 0;
     if (m_flags.stopRequested != 0) {
         result = 1;
         m_lastEnd = RunEnd::Stopped;
     } else {
         cpu.PC = i;
+        limitReached = limitReached && i < n; // passing the last line with the last step ends it
         result = limitReached ? 1 : 0;
         m_lastEnd = limitReached ? RunEnd::StepLimit : RunEnd::Ended;
     }

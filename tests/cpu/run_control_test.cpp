@@ -289,7 +289,7 @@ TEST_P(InterruptReturnTest, SavesTheLineExecutionWouldContinueWith) {
     board.onRead = [&] {
         const bool ack = board.calls.size() >= 2 && board.calls[board.calls.size() - 2] == "C15";
         if (ack) return 0;
-        return sim->executedCount() >= 3 ? 0x100 : 0; // IT rises during the third instruction
+        return cpu().PC >= 2 ? 0x100 : 0; // IT rises during the instruction on line 2
     };
     sim->setStepLimit(sim->executedCount() + 3);
     sim->RunButtonClick();
@@ -320,8 +320,8 @@ TEST_F(SimulatorTest, ChangeModeTakesOneInterruptPerRise) {
     sim->options().intOnLevel = 0;
     board.onRead = [&] {
         const bool ack = board.calls.size() >= 2 && board.calls[board.calls.size() - 2] == "C15";
-        // IT rises during the second instruction and stays at 1.
-        return ack || sim->executedCount() < 2 ? 0 : 0x100;
+        // IT rises with the first INC A and stays at 1.
+        return ack || cpu().A == 0 ? 0 : 0x100;
     };
     sim->RunButtonClick();
     EXPECT_EQ(sim->lastRunEnd(), RunEnd::Ended);
