@@ -353,8 +353,22 @@ Outcome classify(RunEnd end, bool timedOut) {
     return {"timeout", runexit::kLimit};
 }
 
+/// The lit segments of each seven-segment display at the last settle, as the
+/// segment letters a..h ("" for a dark display).
+std::vector<std::string> litSegments(const IndicatorState& indicators) {
+    std::vector<std::string> displays;
+    for (const auto& segments : indicators.segmentLit) {
+        std::string lit;
+        for (std::size_t s = 0; s < segments.size(); ++s)
+            if (segments[s] != 0) lit += static_cast<char>('a' + s);
+        displays.push_back(lit);
+    }
+    return displays;
+}
+
 void report(std::ostream& out, bool json, const Outcome& outcome, Simulator& sim,
-            std::uint64_t steps, const RunnerHost& host) {
+            std::uint64_t steps, const RunnerHost& host, const IndicatorState& indicators) {
+    const std::vector<std::string> segments = litSegments(indicators);
     const CpuState& c = sim.cpu();
     const int cy = c.flag(kFlagCY) ? 1 : 0;
     const int z = c.flag(kFlagZ) ? 1 : 0;
@@ -366,7 +380,10 @@ void report(std::ostream& out, bool json, const Outcome& outcome, Simulator& sim
             << " SP=" << c.SP << " MP=" << c.MP << '\n'
             << "flags: CY=" << cy << " Z=" << z << " IE=" << int{c.IE} << '\n'
             << "steps: " << steps << '\n'
-            << "display:\n";
+            << "segments:";
+        for (const std::string& lit : segments)
+            out << ' ' << (lit.empty() ? "-" : lit);
+        out << '\n' << "display:\n";
         for (const std::string& line : lines)
             out << line << '\n';
         return;
@@ -376,7 +393,10 @@ void report(std::ostream& out, bool json, const Outcome& outcome, Simulator& sim
         << ", \"F\": " << int{c.F} << ", \"IE\": " << int{c.IE} << ", \"PC\": " << c.PC
         << ", \"SP\": " << c.SP << ", \"MP\": " << c.MP << "}, \"flags\": {\"CY\": " << cy
         << ", \"Z\": " << z << ", \"IE\": " << int{c.IE} << "}, \"steps\": " << steps
-        << ", \"display\": [";
+        << ", \"segments\": [";
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        out << (i > 0 ? ", " : "") << jsonString(segments[i]);
+    out << "], \"display\": [";
     for (std::size_t i = 0; i < lines.size(); ++i)
         out << (i > 0 ? ", " : "") << jsonString(lines[i]);
     out << "], \"messages\": " << jsonMessages(host.messages) << "}\n";
@@ -419,10 +439,12 @@ int runVelkor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     host.simulator = sim.get();
     BoardSimulation& board = *sim->boardSimulation();
 
+    // The board editor paints nothing here, but it keeps the lamp and display
+    // states that the report shows.
+    NullSurface surface;
+    BoardEditor boardEditor(board, surface, host, sim->options());
     sim->FormCreate();
     if (a.scheme) {
-        NullSurface surface;
-        BoardEditor boardEditor(board, surface, host, sim->options());
         if (boardEditor.loadScheme(*a.scheme) != 0) {
             if (a.json)
                 out << "{\"result\": \"scheme-error\", \"messages\": "
@@ -447,7 +469,8 @@ int runVelkor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const std::uint64_t before = sim->executedCount();
     sim->RunButtonClick();
     const Outcome outcome = classify(sim->lastRunEnd(), host.timedOut);
-    report(out, a.json, outcome, *sim, sim->executedCount() - before, host);
+    report(out, a.json, outcome, *sim, sim->executedCount() - before, host,
+           boardEditor.indicators());
     return outcome.exitStatus;
 }
 

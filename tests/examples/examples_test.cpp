@@ -30,6 +30,7 @@ struct Outcome {
     int status = -1;
     std::map<std::string, int> registers;
     std::vector<std::string> display;
+    std::vector<std::string> segments;
     std::string report;
     std::string messages;
 };
@@ -59,6 +60,11 @@ Outcome runExample(const std::string& name, std::vector<std::string> options,
                 const auto eq = field.find('=');
                 o.registers[field.substr(0, eq)] = std::stoi(field.substr(eq + 1));
             }
+        } else if (line.rfind("segments:", 0) == 0) {
+            std::istringstream fields(line.substr(9));
+            std::string lit;
+            while (fields >> lit)
+                o.segments.push_back(lit == "-" ? "" : lit);
         } else if (line == "display:") {
             inDisplay = true;
         }
@@ -72,6 +78,7 @@ struct ExampleCase {
     int status;
     std::map<std::string, int> registers;
     std::vector<std::string> display;
+    std::vector<std::string> segments = {"", "", "", ""};
 };
 
 void PrintTo(const ExampleCase& c, std::ostream* os) {
@@ -88,6 +95,7 @@ TEST_P(Examples, RunsToItsExpectedOutcome) {
     for (const auto& [reg, value] : c.registers)
         EXPECT_EQ(o.registers.at(reg), value) << "register " << reg << "\n" << o.report;
     EXPECT_EQ(o.display, c.display) << o.report;
+    EXPECT_EQ(o.segments, c.segments) << o.report;
 }
 
 const ExampleCase kCases[] = {
@@ -104,12 +112,14 @@ const ExampleCase kCases[] = {
     {"ram_test", {"--max-steps", "5000"}, 0, {{"A", 0}, {"B", 0}, {"MP", 0x2040}}, {"RAM OK"}},
     // The input port reads the switches 1010; the same port with A5 = 0 stays 0.
     {"input_port", {"--max-steps", "1000"}, 0, {{"A", 10}, {"B", 0}}, {"1010"}},
-    // Held keys 6 and A are found by the row scan, each shown once.
+    // Held keys 6 and A are found by the row scan, each shown once; display 1
+    // keeps the segments of the last key (A: a b c e f g).
     {"keypad_scan",
      {"--press", "6:50:300", "--press", "A:600:900", "--max-steps", "1200"},
      3,
      {},
-     {"6A"}},
+     {"6A"},
+     {"abcefg", "", "", ""}},
     // One interrupt per press in change mode: key 2 runs int02, key 0 int00.
     {"interrupts",
      {"--int-change", "--press", "2:100:150", "--press", "0:300:350", "--max-steps", "500"},
@@ -132,9 +142,16 @@ const ExampleCase kCases[] = {
      0,
      {{"B", 0x69}, {"A", 0x06}},
      {"26", "39", "39", "36", "35", "3A", "3A", "35", "06"}},
-    // The multiplexing loop writes 4 digits a frame for 100 frames without a
-    // bus conflict; the last display selected is display 4 (mask 0xF7 rotated).
-    {"output_port", {"--max-steps", "10000"}, 0, {{"B", 4}, {"C", 100}, {"A", 0xEF}}, {}},
+    // 100 frames of four digits; the run ends with display 4 selected showing
+    // E (a d e f g). A step limit stops it in frame 52 with display 2 showing 0
+    // (a b c d e f).
+    {"output_port",
+     {"--max-steps", "10000"},
+     0,
+     {{"B", 4}, {"C", 100}, {"A", 0xEF}},
+     {},
+     {"", "", "", "adefg"}},
+    {"output_port", {"--max-steps", "2730"}, 3, {{"C", 51}}, {}, {"", "abcdef", "", ""}},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, Examples, ::testing::ValuesIn(kCases),
