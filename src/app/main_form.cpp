@@ -2,9 +2,11 @@
 
 #include "app/about_form.h"
 #include "app/tool_icons.h"
+#include "assembler/assembler.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -27,6 +30,7 @@
 #include <QTextFrame>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 namespace velkor {
 namespace {
@@ -36,6 +40,7 @@ constexpr const char* kProgramFilter = "ASM Files (*.asm)|*.asm|Text Files (*.tx
 constexpr const char* kSaveProgramFilter = "ASM files (*.asm)|*.asm|Text Files (*.txt)|*.txt";
 constexpr const char* kSynchronousText = "Synchronous bus mode";
 constexpr const char* kAsynchronousText = "Asynchronous bus mode";
+constexpr const char* kSchemeFilter = "SCH Files (*.sch)|*.sch";
 constexpr int kEditorHelpContext = 400;
 
 using Handler = void (TMainForm::*)();
@@ -159,6 +164,91 @@ const std::array kSpeedButtons{
                    &TMainForm::StopButtonClick},
 };
 
+// The wire colours of the palette: 40 x 16 swatch buttons.
+struct ColourButtonRow {
+    const char* name;
+    int x;
+    int y;
+    int red;
+    int green;
+    int blue;
+};
+
+const std::array kColourButtons{
+    ColourButtonRow{"ButtonRed", 0, 0, 255, 0, 0},
+    ColourButtonRow{"ButtonBlack", 40, 0, 0, 0, 0},
+    ColourButtonRow{"ButtonGray", 80, 0, 128, 128, 128},
+    ColourButtonRow{"ButtonFuchsia", 0, 16, 255, 0, 255},
+    ColourButtonRow{"ButtonOlive", 40, 16, 128, 128, 0},
+    ColourButtonRow{"ButtonGreen", 80, 16, 0, 128, 0},
+    ColourButtonRow{"ButtonBlue", 0, 32, 0, 0, 255},
+    ColourButtonRow{"ButtonTeal", 40, 32, 0, 128, 128},
+    ColourButtonRow{"ButtonMaroon", 80, 32, 128, 0, 0},
+};
+
+// The chip kinds of the palette: 48 x 24 text buttons (74164 one pixel wider).
+struct ChipButtonRow {
+    const char* name;
+    int x;
+    int y;
+    const char* caption;
+    const char* hint;
+    int kind;
+};
+
+const std::array kChipButtons{
+    ChipButtonRow{"Button7400", 128, 0, "7400", "2 input NAND", 0},
+    ChipButtonRow{"Button7402", 176, 0, "7402", "2 input NOR", 1},
+    ChipButtonRow{"Button7404", 224, 0, "7404", "NOT", 2},
+    ChipButtonRow{"Button7408", 272, 0, "7408", "2 input AND", 3},
+    ChipButtonRow{"Button7410", 320, 0, "7410", "3 input NAND", 4},
+    ChipButtonRow{"Button7430", 368, 0, "7430", "8 input NAND", 5},
+    ChipButtonRow{"Button7432", 416, 0, "7432", "2 input OR", 6},
+    ChipButtonRow{"Button7486", 464, 0, "7486", "2 input XOR", 7},
+    ChipButtonRow{"Button74125", 128, 24, "74125", "BUS buffer", 8},
+    ChipButtonRow{"Button74138", 176, 24, "74138", "3 to 8 decoder", 9},
+    ChipButtonRow{"Button74148", 224, 24, "74148", "8 to 3 coder", 13},
+    ChipButtonRow{"Button74151", 272, 24, "74151", "8 to 1 multiplexor", 10},
+    ChipButtonRow{"Button74153", 320, 24, "74153", "4 to 1 multiplexor", 11},
+    ChipButtonRow{"Button74164", 368, 24, "74164", "Serial shift register", 12},
+    ChipButtonRow{"Button74573", 416, 24, "74573", "8bit register", 14},
+    ChipButtonRow{"ButtonU6264B", 464, 24, "U6264B", "8 kB memory", 15},
+};
+
+// The scheme buttons at the right of the palette.
+struct SchemeButtonRow {
+    const char* name;
+    int x;
+    int y;
+    const char* caption;
+    const char* hint;
+    Handler handler;
+};
+
+const std::array kSchemeButtons{
+    SchemeButtonRow{"ButtonKresli", 536, 0, "Refresh", "Refresh screen",
+                    &TMainForm::ButtonKresliClick},
+    SchemeButtonRow{"ButtonNew", 536, 24, "New", "New scheme", &TMainForm::ButtonOpenSchemeClick},
+    SchemeButtonRow{"ButtonOpenScheme", 584, 0, "Open", "Open scheme",
+                    &TMainForm::ButtonOpenSchemeClick},
+    SchemeButtonRow{"ButtonSaveScheme", 584, 24, "Save", "Save scheme",
+                    &TMainForm::ButtonSaveSchemeClick},
+};
+
+// Palette button ids in the exclusive group: colours 0..8, chips 100 + index.
+constexpr int kChipIdBase = 100;
+
+// How long activations are ignored after one that raised a message box.
+constexpr int kActivationQuietMs = 500;
+
+MouseButton editorButton(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    default: return MouseButton::Middle;
+    }
+}
+
 // Index of each command button in the host's table (CommandButton order).
 constexpr std::array<const char*, 5> kCommandButtonNames{"SyntaxButton", "ResetButton", "RunButton",
                                                          "StepButton", "StopButton"};
@@ -252,7 +342,7 @@ void ClientArea::keyReleaseEvent(QKeyEvent* event) {
 // ---------------------------------------------------------------------------
 // TMainForm: construction
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), m_cpu(std::make_unique<CpuState>()) {
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     m_client = new ClientArea(*this);
     m_client->setFixedSize(kClientWidth, kClientHeight);
@@ -275,7 +365,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), m_cpu(std::make_uni
     buildMenus();
     buildSpeedBar();
     buildRegisterPanel();
-    m_panel3 = makePanel(m_client, "Panel3", QRect(336, 200, 646, 49));
+    buildPalette();
     buildKeypad();
     buildStatusPanel();
 
@@ -290,11 +380,27 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), m_cpu(std::make_uni
     m_host = std::make_unique<QtHost>(widgets);
     m_surface = std::make_unique<QtDrawingSurface>(kClientWidth, kClientHeight, m_client);
     m_registerView = std::make_unique<QtRegisterView>(*m_panel1);
+    m_simulator = std::make_unique<Simulator>(*m_host, *m_programEditor, *m_registerView);
+    BoardSimulation& board = *m_simulator->boardSimulation();
+    board.setDrawingSurface(m_surface.get());
+    // The editor registers itself as the board's lamp and display sink.
+    m_boardEditor =
+        std::make_unique<BoardEditor>(board, *m_surface, *m_host, m_simulator->options());
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));
     m_timer->setInterval(50);
     connect(m_timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
+
+    // The keypad buttons reach the board's keypad; the latch look follows it.
+    connect(this, &TMainForm::keypadMouseDown, this,
+            [this](int key) { boardSimulation().keypadMouseDown(key); });
+    connect(this, &TMainForm::keypadMouseUp, this,
+            [this](int) { boardSimulation().keypadMouseUp(); });
+    connect(this, &TMainForm::keypadClick, this, [this](int key) {
+        boardSimulation().keypadClick(key);
+        showKeypadLatches();
+    });
 
     // The window keeps the size of its client area plus the menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -305,7 +411,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), m_cpu(std::make_uni
     m_timer->start();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The editor unhooks itself from the board before the simulator goes.
+    m_boardEditor.reset();
+}
 
 void TMainForm::buildMenus() {
     for (const MenuRow& menuRow : kMenus) {
@@ -430,6 +539,59 @@ void TMainForm::buildRegisterPanel() {
     m_display->setFont(monoFont(13));
 }
 
+void TMainForm::buildPalette() {
+    m_panel3 = makePanel(m_client, "Panel3", QRect(336, 200, 646, 49));
+    m_palette = new QButtonGroup(this);
+    m_palette->setExclusive(true);
+    for (std::size_t i = 0; i < kColourButtons.size(); ++i) {
+        const ColourButtonRow& row = kColourButtons[i];
+        auto* button = new QToolButton(m_panel3);
+        button->setObjectName(QString::fromLatin1(row.name));
+        button->setGeometry(row.x, row.y, 40, 16);
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        QPixmap swatch(32, 10);
+        swatch.fill(QColor(row.red, row.green, row.blue));
+        button->setIcon(QIcon(swatch));
+        button->setIconSize(swatch.size());
+        m_palette->addButton(button, static_cast<int>(i));
+        connect(button, &QToolButton::clicked, this, &TMainForm::ButtonFarbaClick);
+    }
+    for (std::size_t i = 0; i < kChipButtons.size(); ++i) {
+        const ChipButtonRow& row = kChipButtons[i];
+        auto* button = new QToolButton(m_panel3);
+        button->setObjectName(QString::fromLatin1(row.name));
+        button->setGeometry(row.x, row.y, row.kind == 12 ? 49 : 48, 24);
+        button->setCheckable(true);
+        button->setText(QString::fromLatin1(row.caption));
+        const QString hint = QString::fromLatin1(row.hint);
+        button->setToolTip(hint);
+        button->setStatusTip(hint);
+        m_palette->addButton(button, kChipIdBase + static_cast<int>(i));
+        connect(button, &QToolButton::clicked, this, &TMainForm::Button74XXClick);
+    }
+    for (const SchemeButtonRow& row : kSchemeButtons) {
+        auto* button = new QToolButton(m_panel3);
+        button->setObjectName(QString::fromLatin1(row.name));
+        button->setGeometry(row.x, row.y, 48, 24);
+        button->setText(QString::fromLatin1(row.caption));
+        const QString hint = QString::fromLatin1(row.hint);
+        button->setToolTip(hint);
+        button->setStatusTip(hint);
+        const Handler handler = row.handler;
+        connect(button, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+    }
+}
+
+EditorTool TMainForm::currentTool() const {
+    const int id = m_palette->checkedId();
+    if (id >= kChipIdBase) {
+        return EditorTool::chip(kChipButtons[static_cast<std::size_t>(id - kChipIdBase)].kind);
+    }
+    const ColourButtonRow& row = kColourButtons[static_cast<std::size_t>(std::max(id, 0))];
+    return EditorTool::wire(rgb(row.red, row.green, row.blue));
+}
+
 void TMainForm::buildKeypad() {
     m_panel4 = new QFrame(m_client);
     m_panel4->setObjectName(QStringLiteral("Panel4"));
@@ -477,36 +639,40 @@ void TMainForm::FormCreate() {
                             QString()};
     m_dialogs.SaveDialog = {QString::fromLatin1(kSaveProgramFilter), QStringLiteral("asm"),
                             ownFolder, QString()};
-    m_dialogs.OpenSchemaDialog.initialDir = ownFolder;
-    m_dialogs.SaveSchemaDialog.initialDir = ownFolder;
-    m_program = CompiledProgram{};
+    m_dialogs.OpenSchemaDialog = {QString::fromLatin1(kSchemeFilter), QStringLiteral("sch"),
+                                  ownFolder, QString()};
+    m_dialogs.SaveSchemaDialog = m_dialogs.OpenSchemaDialog;
     m_display->clear();
-    runActive = 0;
-    m_cpu->eitPending = false;
-    m_options = Options{};
-    m_commandButtons[static_cast<std::size_t>(CommandButton::Stop)]->setEnabled(false);
     m_labelSyn->setText(QString::fromLatin1(kSynchronousText));
-    m_cpu->busPhase = 0;
     setEditorMargins();
-    // Integration (run control): stackViewBase := 0 in its RunFlags.
-    // Integration (board): keypadState and keypadHeldKey := -1.
-    // Integration (board editor): currentWireColour := red (255), ButtonRed down.
-    // Integration (board): clearBoard(), then buildAndCheckBoard() on the empty board.
-    // Integration (run control): ResetCpu(), which also shows the registers.
+    m_palette->button(0)->setChecked(true); // ButtonRed: red wires
+    // Program lists, flags, options, an empty built board and a CPU reset; the
+    // simulator disables Stop.
+    m_simulator->FormCreate();
+    showKeypadLatches();
+    m_boardEditor->drawBoard();
 }
 
 void TMainForm::FormActivate() {
     helpFileName = QStringLiteral("RICHEDIT.HLP");
     m_programEditor->setFocus();
-    // Integration (board bus coupling): setBusControl(31); setBusAddress(random
-    // 0..65534); setBusData(random 0..254); readBusData() twice, and bit 256 of
-    // the second result becomes lastIntLevel of the run-control flags.
+    // A board that fights the CPU on the idle bus raises a message box here;
+    // closing it activates the window again. Those activations are ignored so
+    // the error is reported once and the window stays usable.
+    if (m_activating) return;
+    if (m_activationQuiet.isValid() && !m_activationQuiet.hasExpired(kActivationQuietMs)) return;
+    m_activationQuiet.invalidate();
+    m_activating = true;
+    const std::size_t boxesBefore = m_host->messageBoxCount();
+    m_simulator->FormActivate();
+    m_activating = false;
+    if (m_host->messageBoxCount() != boxesBefore) m_activationQuiet.start();
 }
 
 void TMainForm::FormPaint(QPainter& painter) {
+    // The board picture persists in the drawing surface: the core paints it
+    // when the board changes, the paint event only shows it.
     painter.drawImage(0, 0, m_surface->image());
-    // Integration (board rendering): drawBoard() paints into drawingSurface();
-    // it runs when the board changes, not here, since the picture persists.
     setEditorMargins();
 }
 
@@ -515,15 +681,16 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FormKeyDown(int key) {
-    m_keyboard.keyHeld = 1;
-    m_keyboard.lastKeyCode = key;
+    m_simulator->FormKeyDown(key);
 }
 
 void TMainForm::FormKeyUp(int) {
-    m_keyboard.keyHeld = 0;
+    m_simulator->FormKeyUp();
 }
 
 void TMainForm::FormMouseDown(Qt::MouseButton button, QPoint position) {
+    m_boardEditor->FormMouseDown(editorButton(button), position.x(), position.y(), currentTool(),
+                                 runActive() != 0);
     emit boardMouseDown(button, position);
 }
 
@@ -541,6 +708,9 @@ bool TMainForm::event(QEvent* event) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (FormCloseQuery()) {
+        // A run that lets the window handle events would go on after the
+        // window has gone: ask it to end so the application can quit.
+        if (runActive() != 0) m_simulator->StopButtonClick();
         event->accept();
     } else {
         event->ignore();
@@ -562,9 +732,8 @@ bool TMainForm::askToSaveChanges() {
         case MessageAnswer::Ok: break;
         }
     }
-    if (schemeChanged == 1) {
-        switch (m_host->messageBox("Confirmation", "Scheme changed! Save?", MessageIcon::Question,
-                                   MessageButtons::YesNoCancel)) {
+    if (schemeChanged() == 1) {
+        switch (m_boardEditor->askToSaveScheme()) {
         case MessageAnswer::Cancel: return false;
         case MessageAnswer::Yes:
             if (!saveScheme()) return false;
@@ -611,6 +780,13 @@ void TMainForm::setKeypadButtonLatched(int key, bool latched) {
     m_keypadButtons[static_cast<std::size_t>(key)]->setAutoRaise(latched);
 }
 
+void TMainForm::showKeypadLatches() {
+    const KeypadState& keypad = boardSimulation().keypad();
+    for (int key = 0; key < 16; ++key) {
+        setKeypadButtonLatched(key, keypad.keypadLatched[static_cast<std::size_t>(key)] != 0);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // File commands
 
@@ -628,7 +804,9 @@ QString TMainForm::chooseOpenFile(FileDialogState& dialog) {
 
 QString TMainForm::chooseSaveFile(FileDialogState& dialog) {
     QFileDialog box(this);
-    box.setAcceptMode(QFileDialog::AcceptSave); // asks before replacing a file
+    box.setAcceptMode(QFileDialog::AcceptSave);
+    // Program files ask before replacing a file; schemes are replaced silently.
+    if (&dialog == &m_dialogs.SaveSchemaDialog) box.setOption(QFileDialog::DontConfirmOverwrite);
     box.setFileMode(QFileDialog::AnyFile);
     box.setNameFilter(qtNameFilter(dialog.filter));
     box.setDefaultSuffix(dialog.defaultExt);
@@ -645,9 +823,11 @@ bool TMainForm::choosePrinter(QPrinter& printer) {
 }
 
 bool TMainForm::saveScheme() {
-    // Integration (scheme files): run saveScheme() of the board editor, which
-    // does nothing while runActive is set; return false when it failed.
-    return true;
+    if (runActive() != 0) return true;
+    const QString path = chooseSaveFile(m_dialogs.SaveSchemaDialog);
+    if (path.isEmpty()) return true;
+    handOverFolder(m_dialogs, FileEvent::SchemeSave, path);
+    return m_boardEditor->saveScheme(path.toStdString()) == 0;
 }
 
 bool TMainForm::writeEditorTo(const QString& path) {
@@ -677,7 +857,7 @@ TMainForm::SaveResult TMainForm::saveProgramAs() {
 }
 
 void TMainForm::FileNewClick() {
-    if (runActive) return;
+    if (runActive() != 0) return;
     if (!askToSaveChanges()) return;
     setWindowCaption(QString::fromLatin1(kUntitled));
     m_richEdit->clear();
@@ -688,7 +868,7 @@ void TMainForm::FileNewClick() {
 }
 
 void TMainForm::FileOpenClick() {
-    if (runActive) return;
+    if (runActive() != 0) return;
     if (!askToSaveChanges()) return;
     const QString path = chooseOpenFile(m_dialogs.OpenDialog);
     if (path.isEmpty()) return;
@@ -710,12 +890,12 @@ void TMainForm::FileOpenClick() {
 }
 
 void TMainForm::FileSaveClick() {
-    if (runActive) return;
+    if (runActive() != 0) return;
     saveProgram();
 }
 
 void TMainForm::FileSaveAsClick() {
-    if (runActive) return;
+    if (runActive() != 0) return;
     saveProgramAs();
 }
 
@@ -730,7 +910,7 @@ void TMainForm::FilePrintClick() {
 }
 
 void TMainForm::FileExitClick() {
-    if (runActive) return;
+    if (runActive() != 0) return;
     close();
 }
 
@@ -754,49 +934,50 @@ void TMainForm::EditPasteClick() {
 // Options menu
 
 void TMainForm::OptionsSynchrClick() {
-    m_options.syncBus = 1;
+    options().syncBus = 1;
     menuItem(QStringLiteral("OptionsSynchr"))->setChecked(true);
     menuItem(QStringLiteral("OptionsAsynchr"))->setChecked(false);
     m_labelSyn->setText(QString::fromLatin1(kSynchronousText));
 }
 
 void TMainForm::OptionsAsynchrClick() {
-    m_options.syncBus = 0;
+    options().syncBus = 0;
     menuItem(QStringLiteral("OptionsSynchr"))->setChecked(false);
     menuItem(QStringLiteral("OptionsAsynchr"))->setChecked(true);
     m_labelSyn->setText(QString::fromLatin1(kAsynchronousText));
 }
 
 void TMainForm::OptionsINTlevelClick() {
-    m_options.intOnLevel = 1;
+    options().intOnLevel = 1;
     menuItem(QStringLiteral("OptionsINTlevel"))->setChecked(true);
     menuItem(QStringLiteral("OptionsINTchange"))->setChecked(false);
 }
 
 void TMainForm::OptionsINTchangeClick() {
-    m_options.intOnLevel = 0;
+    options().intOnLevel = 0;
     menuItem(QStringLiteral("OptionsINTlevel"))->setChecked(false);
     menuItem(QStringLiteral("OptionsINTchange"))->setChecked(true);
 }
 
 void TMainForm::OptionsMicroClick() {
     // Micro-step mode stays on while a bus instruction is between its phases.
-    if (m_options.microStep == 0) {
-        m_options.microStep = 1;
-    } else if (m_cpu->busPhase == 0) {
-        m_options.microStep = 0;
+    Options& o = options();
+    if (o.microStep == 0) {
+        o.microStep = 1;
+    } else if (cpu().busPhase == 0) {
+        o.microStep = 0;
     }
-    menuItem(QStringLiteral("OptionsMicro"))->setChecked(m_options.microStep == 1);
+    menuItem(QStringLiteral("OptionsMicro"))->setChecked(o.microStep == 1);
 }
 
 void TMainForm::OptionsSpeedClick() {
-    m_options.speedUp = 1 - m_options.speedUp;
-    menuItem(QStringLiteral("OptionsSpeed"))->setChecked(m_options.speedUp == 1);
+    options().speedUp = 1 - options().speedUp;
+    menuItem(QStringLiteral("OptionsSpeed"))->setChecked(options().speedUp == 1);
 }
 
 void TMainForm::OptionsTwoClickClick() {
-    m_options.twoClick = 1 - m_options.twoClick;
-    menuItem(QStringLiteral("OptionsTwoClick"))->setChecked(m_options.twoClick == 1);
+    options().twoClick = 1 - options().twoClick;
+    menuItem(QStringLiteral("OptionsTwoClick"))->setChecked(options().twoClick == 1);
 }
 
 void TMainForm::HelpAboutClick() {
@@ -808,37 +989,83 @@ void TMainForm::HelpAboutClick() {
 // Commands of other subsystems
 
 void TMainForm::SyntaxButtonClick() {
-    // Integration (assembler): AssembleProgram on programEditor() into program().
+    velkor::SyntaxButtonClick(*m_programEditor, *m_host, program(), cpu());
 }
 void TMainForm::ResetButtonClick() {
-    // Integration (run control): the Reset command.
+    m_simulator->ResetButtonClick();
+    showKeypadLatches();
 }
 void TMainForm::RunButtonClick() {
-    // Integration (run control): the Run command.
+    m_simulator->RunButtonClick();
+    showKeypadLatches();
 }
 void TMainForm::StepButtonClick() {
-    // Integration (run control): the Step command.
+    m_simulator->StepButtonClick();
+    showKeypadLatches();
 }
 void TMainForm::StopButtonClick() {
-    // Integration (run control): the Stop command.
+    m_simulator->StopButtonClick();
 }
 void TMainForm::BreakButtonClick() {
-    // Integration (breakpoints): set breakpoint at the caret's row.
+    m_simulator->BreakButtonClick();
 }
 void TMainForm::ClearBreakButtonClick() {
-    // Integration (breakpoints): clear breakpoint at the caret's row.
+    m_simulator->ClearBreakButtonClick();
 }
 void TMainForm::ClearBreakAllButtonClick() {
-    // Integration (breakpoints): clear all breakpoints.
+    m_simulator->ClearBreakAllButtonClick();
 }
 void TMainForm::ButtonUpClick() {
-    // Integration (register view): stackViewBase + 1 (65535 wraps to 0), ShowStack.
+    m_simulator->ButtonUpClick();
 }
 void TMainForm::ButtonDownClick() {
-    // Integration (register view): stackViewBase - 1 (0 wraps to 65535), ShowStack.
+    m_simulator->ButtonDownClick();
 }
 void TMainForm::TimerTimer() {
+    m_boardEditor->refreshDisplays();
+    // A Run resets the keypad latches when it starts; the look follows here.
+    showKeypadLatches();
     emit timerTick();
+}
+
+// ---------------------------------------------------------------------------
+// Board palette and scheme commands
+
+void TMainForm::ButtonFarbaClick() {
+    // Nothing to store: a wire click reads the colour of the button that is down.
+}
+
+void TMainForm::Button74XXClick() {
+    m_boardEditor->cancelPendingWire();
+}
+
+void TMainForm::ButtonKresliClick() {
+    if (runActive() != 0) return;
+    m_surface->invalidate();
+    m_boardEditor->drawBoard();
+}
+
+void TMainForm::ButtonOpenSchemeClick() {
+    if (runActive() != 0) return;
+    // Loading replaces the board, so a changed board is offered for saving first.
+    switch (m_boardEditor->askToSaveScheme()) {
+    case MessageAnswer::Cancel: return;
+    case MessageAnswer::Yes:
+        if (!saveScheme()) return;
+        break;
+    case MessageAnswer::No:
+    case MessageAnswer::Ok: break;
+    }
+    const QString path = chooseOpenFile(m_dialogs.OpenSchemaDialog);
+    if (path.isEmpty()) return;
+    handOverFolder(m_dialogs, FileEvent::SchemeLoad, path);
+    m_boardEditor->loadScheme(path.toStdString());
+    m_surface->invalidate();
+    m_boardEditor->drawBoard();
+}
+
+void TMainForm::ButtonSaveSchemeClick() {
+    saveScheme();
 }
 
 } // namespace velkor

@@ -6,16 +6,17 @@
 #include "app/qt_host.h"
 #include "app/qt_program_editor.h"
 #include "app/qt_register_view.h"
-#include "machine/compiled_program.h"
-#include "machine/cpu_state.h"
-#include "machine/options.h"
+#include "cpu/simulator.h"
+#include "editor/board_editor.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <array>
 #include <memory>
 
 class QAction;
+class QButtonGroup;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -64,11 +65,15 @@ class TMainForm : public QMainWindow {
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // State the window owns for the simulator it shows.
-    Options& options() { return m_options; }
-    CpuState& cpu() { return *m_cpu; }
-    CompiledProgram& program() { return m_program; }
-    KeyboardState& keyboard() { return m_keyboard; }
+    // The machine the window shows: one simulator with its board, and the
+    // board editor that paints that board on the window.
+    Simulator& simulator() { return *m_simulator; }
+    BoardSimulation& boardSimulation() { return *m_simulator->boardSimulation(); }
+    BoardEditor& boardEditor() { return *m_boardEditor; }
+    Options& options() { return m_simulator->options(); }
+    CpuState& cpu() { return m_simulator->cpu(); }
+    CompiledProgram& program() { return m_simulator->program(); }
+    KeyState& keyboard() { return m_simulator->keys(); }
     FileDialogs& dialogs() { return m_dialogs; }
     QtHost& host() { return *m_host; }
     QtProgramEditor& programEditor() { return *m_programEditor; }
@@ -76,11 +81,13 @@ class TMainForm : public QMainWindow {
     QTextEdit& richEdit() { return *m_richEdit; }
     QtRegisterView& registerView() { return *m_registerView; }
 
-    /// A program started by Run or Step has not ended: the file commands and
-    /// Exit do nothing. Run control keeps it up to date.
-    int runActive = 0;
-    /// The board was edited since it was last cleared, loaded or saved.
-    int schemeChanged = 0;
+    /// 1 while a program started by Run or Step has not ended: the file and
+    /// scheme commands, board clicks and Exit do nothing.
+    int runActive() const { return m_simulator->flags().runActive; }
+    /// 1 when the board was edited since it was last cleared, loaded or saved.
+    int schemeChanged() const { return m_boardEditor->schemeChanged(); }
+    /// The palette's choice: the wire colour or chip kind whose button is down.
+    EditorTool currentTool() const;
     /// The current program file; "Untitled" while the program has none.
     QString programFileName;
     /// The help file the help contexts refer to; set on activation.
@@ -146,8 +153,22 @@ class TMainForm : public QMainWindow {
     void ButtonDownClick();
     void TimerTimer();
 
+    // Board palette and scheme commands.
+    /// A colour button went down: new wires take its colour (a pending wire stays).
+    void ButtonFarbaClick();
+    /// A chip button went down: a pending wire start is dropped.
+    void Button74XXClick();
+    /// Refresh: repaints the whole board unless a program runs.
+    void ButtonKresliClick();
+    /// New and Open: asks to save a changed scheme, then loads a chosen file.
+    void ButtonOpenSchemeClick();
+    /// Save: writes the board to a chosen file.
+    void ButtonSaveSchemeClick();
+
     /// Shows keypad key `key` (0..15) flat while latched, raised otherwise.
     void setKeypadButtonLatched(int key, bool latched);
+    /// Gives every keypad key the look of its latch in the board's keypad state.
+    void showKeypadLatches();
     /// The menu item with this object name (e.g. "OptionsSynchr").
     QAction* menuItem(const QString& name) const;
 
@@ -171,8 +192,9 @@ class TMainForm : public QMainWindow {
     virtual QString chooseSaveFile(FileDialogState& dialog);
     /// Lets the user choose and set up the printer; false when cancelled.
     virtual bool choosePrinter(QPrinter& printer);
-    /// Saves the scheme for the close and New/Open prompts; false when the
-    /// save failed and the caller must stop.
+    /// Saves the scheme (the Save button, and Yes at the close and New/Open
+    /// prompts); false when the save failed and the caller must stop. A
+    /// cancelled dialog is not a failure.
     virtual bool saveScheme();
 
     bool event(QEvent* event) override;
@@ -184,17 +206,19 @@ class TMainForm : public QMainWindow {
     void buildMenus();
     void buildSpeedBar();
     void buildRegisterPanel();
+    void buildPalette();
     void buildKeypad();
     void buildStatusPanel();
     SaveResult saveProgram();
     SaveResult saveProgramAs();
     bool writeEditorTo(const QString& path);
 
-    Options m_options;
-    std::unique_ptr<CpuState> m_cpu; // large (the 64 kB stack): kept off the stack
-    CompiledProgram m_program;
-    KeyboardState m_keyboard;
     FileDialogs m_dialogs;
+    /// Activations that follow a message box raised by an activation are
+    /// ignored until this timer passes its deadline, so that an error shown
+    /// while the bus settles is not shown again each time its box closes.
+    QElapsedTimer m_activationQuiet;
+    bool m_activating = false;
 
     ClientArea* m_client = nullptr;
     QFrame* m_speedBar = nullptr;
@@ -210,11 +234,14 @@ class TMainForm : public QMainWindow {
     QTimer* m_timer = nullptr;
     std::array<QToolButton*, 5> m_commandButtons{};
     std::array<QToolButton*, 16> m_keypadButtons{};
+    QButtonGroup* m_palette = nullptr; ///< the 9 colour and 16 chip buttons, one down
 
     std::unique_ptr<QtProgramEditor> m_programEditor;
     std::unique_ptr<QtHost> m_host;
     std::unique_ptr<QtDrawingSurface> m_surface;
     std::unique_ptr<QtRegisterView> m_registerView;
+    std::unique_ptr<Simulator> m_simulator;
+    std::unique_ptr<BoardEditor> m_boardEditor;
 };
 
 } // namespace velkor

@@ -28,6 +28,7 @@ bool QtHost::answerWithoutPerson(const ShownMessage& message, MessageAnswer& ans
 
 MessageAnswer QtHost::messageBox(const std::string& caption, const std::string& text,
                                  MessageIcon icon, MessageButtons buttons) {
+    ++m_boxCount;
     MessageAnswer answer = MessageAnswer::Ok;
     if (answerWithoutPerson({caption, text, icon, buttons, false}, answer)) return answer;
 

@@ -49,6 +49,9 @@ class QtHost : public Host {
     bool shiftHeld() const override;
     void focusMainWindow() override;
 
+    /// Message boxes asked for so far (shown, scripted or unattended).
+    std::size_t messageBoxCount() const { return m_boxCount; }
+
     /// An error box (error icon, OK) for failures of the window's own commands.
     void errorBox(const QString& caption, const QString& text);
 
@@ -66,6 +69,7 @@ class QtHost : public Host {
     bool answerWithoutPerson(const ShownMessage& message, MessageAnswer& answer);
 
     HostWidgets m_widgets;
+    std::size_t m_boxCount = 0;
 };
 
 } // namespace velkor

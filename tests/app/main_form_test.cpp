@@ -131,7 +131,7 @@ void MainFormTest::startUpState() {
     QCOMPARE(o.syncBus, 1);
     QCOMPARE(o.intOnLevel, 1);
     QCOMPARE(o.microStep + o.speedUp + o.twoClick, 0);
-    QCOMPARE(form.runActive, 0);
+    QCOMPARE(form.runActive(), 0);
     QVERIFY(!form.programEditor().modified());
     QVERIFY(form.findChild<QPlainTextEdit*>("Displej1")->toPlainText().isEmpty());
     const QString ownFolder = QCoreApplication::applicationDirPath();
@@ -296,7 +296,7 @@ void MainFormTest::optionsRadioPairsAndSwitches() {
         QVERIFY2(form.options().*s.flag == 0 && !checked(s.item), s.item);
     }
     // The menu works during a run as well.
-    form.runActive = 1;
+    form.simulator().flags().runActive = 1;
     form.menuItem("OptionsAsynchr")->trigger();
     QCOMPARE(label->text(), QStringLiteral("Asynchronous bus mode"));
 }
@@ -461,7 +461,7 @@ void MainFormTest::newAsksToSaveAndEmptiesTheEditor() {
     QVERIFY(form.richEdit().toPlainText().isEmpty());
 
     // The scheme prompt follows the program prompt.
-    form.schemeChanged = 1;
+    form.boardSimulation().board().schemeChanged = 1;
     form.host().scriptedAnswers.push_back(MessageAnswer::Cancel);
     typeText(form, "y");
     form.host().scriptedAnswers.push_front(MessageAnswer::No);
@@ -480,7 +480,7 @@ void MainFormTest::closePrompts() {
         QVERIFY(form.isVisible());
         QCOMPARE(form.host().shownMessages.size(), std::size_t{1});
 
-        form.schemeChanged = 1;
+        form.boardSimulation().board().schemeChanged = 1;
         form.host().scriptedAnswers = {MessageAnswer::No, MessageAnswer::No};
         QVERIFY(form.close());
         QCOMPARE(form.host().shownMessages.size(), std::size_t{3});
@@ -491,7 +491,7 @@ void MainFormTest::closePrompts() {
         // Only the scheme changed: only the scheme prompt; Yes saves it.
         ScriptedForm form;
         form.show();
-        form.schemeChanged = 1;
+        form.boardSimulation().board().schemeChanged = 1;
         form.host().scriptedAnswers.push_back(MessageAnswer::Yes);
         QVERIFY(form.close());
         QCOMPARE(form.host().shownMessages.size(), std::size_t{1});
@@ -503,10 +503,10 @@ void MainFormTest::closePrompts() {
         // Nothing changed: no prompt at all. Exit closes, but not during a run.
         ScriptedForm form;
         form.show();
-        form.runActive = 1;
+        form.simulator().flags().runActive = 1;
         form.menuItem("FileExit")->trigger();
         QVERIFY(form.isVisible());
-        form.runActive = 0;
+        form.simulator().flags().runActive = 0;
         form.menuItem("FileExit")->trigger();
         QVERIFY(!form.isVisible());
         QVERIFY(form.host().shownMessages.empty());
@@ -519,7 +519,7 @@ void MainFormTest::fileCommandsWaitWhileRunActive() {
     writeFile(path, "other");
     ScriptedForm form;
     typeText(form, "running");
-    form.runActive = 1;
+    form.simulator().flags().runActive = 1;
     form.openChoices.push_back(path);
     form.saveChoices.push_back(dir.filePath("q.asm"));
     form.FileNewClick();
