@@ -1,0 +1,366 @@
+// The window driven through its real buttons and mouse clicks, with the core
+// behind it: run control, breakpoints, the examples, the board picture and the
+// scheme commands.
+
+#include "app/main_form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <deque>
+
+using namespace velkor;
+
+namespace {
+
+// The main window with its file dialogs answered from queues and every message
+// box recorded instead of shown.
+class ScriptedWindow : public TMainForm {
+  public:
+    ScriptedWindow() { host().unattended = true; }
+
+    std::deque<QString> openChoices;
+    std::deque<QString> saveChoices;
+
+    QToolButton* button(const char* name) { return findChild<QToolButton*>(name); }
+    void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+    void clickBoard(int x, int y, Qt::MouseButton mouse = Qt::LeftButton) {
+        QTest::mouseClick(centralWidget(), mouse, {}, QPoint(x, y));
+    }
+    QString field(const char* name) { return findChild<QLineEdit*>(name)->text(); }
+    QString display() { return findChild<QPlainTextEdit*>("Displej1")->toPlainText(); }
+    QColor pixel(int x, int y) { return drawingSurface().image().pixelColor(x, y); }
+    std::vector<std::string> messages() {
+        std::vector<std::string> texts;
+        for (const ShownMessage& m : host().shownMessages)
+            texts.push_back(m.text);
+        return texts;
+    }
+    void setProgram(const QStringList& lines) {
+        programEditor().setLines(lines);
+        programEditor().setModified(false);
+    }
+    // The rows shown bold (the highlighted next line).
+    QList<int> boldRows() {
+        QList<int> rows;
+        for (QTextBlock b = richEdit().document()->begin(); b.isValid(); b = b.next()) {
+            QTextCursor cursor(b);
+            cursor.movePosition(QTextCursor::NextCharacter);
+            if (!b.text().isEmpty() && cursor.charFormat().fontWeight() >= QFont::Bold)
+                rows << b.blockNumber();
+        }
+        return rows;
+    }
+    void putCaretOnRow(int row) {
+        QTextCursor cursor(richEdit().document()->findBlockByNumber(row));
+        richEdit().setTextCursor(cursor);
+    }
+
+  protected:
+    QString chooseOpenFile(FileDialogState&) override { return take(openChoices); }
+    QString chooseSaveFile(FileDialogState&) override { return take(saveChoices); }
+
+  private:
+    static QString take(std::deque<QString>& queue) {
+        if (queue.empty()) return {};
+        QString next = queue.front();
+        queue.pop_front();
+        return next;
+    }
+};
+
+QString example(const QString& name) {
+    return QDir(QStringLiteral(VELKOR_EXAMPLES_DIR)).filePath(name);
+}
+
+const QColor kBlack(0, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+const QColor kChipGray(128, 128, 128);
+
+} // namespace
+
+class WindowCoreTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void runAndStepThroughTheButtons();
+    void breakpointPausesARunThatContinues();
+    void examplesOpenAndRunWithoutMessages_data();
+    void examplesOpenAndRunWithoutMessages();
+    void stopEndsAnEndlessRunAndTheWindowStaysLive();
+    void boardPictureAndMouseEditing();
+    void schemeOpenAsksFirstAndKeepsTheBoardOnCancelOrCorruption();
+};
+
+void WindowCoreTest::runAndStepThroughTheButtons() {
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setProgram({"        MVI A,5", "        ADI A,3", "        MVI D,'O'", "        SCALL dsp",
+                  "        MVI D,'K'", "        SCALL dsp"});
+
+    w.click("RunButton");
+    QCOMPARE(w.runActive(), 0);
+    QCOMPARE(w.field("EditA"), QStringLiteral("8"));
+    QCOMPARE(w.field("EditD"), QStringLiteral("75"));
+    QCOMPARE(w.display(), QStringLiteral("OK"));
+    QVERIFY(w.button("RunButton")->isEnabled());
+    QVERIFY(!w.button("StopButton")->isEnabled());
+    QVERIFY(!w.richEdit().isReadOnly());
+
+    // Step: the first click shows the first line as the next one, each further
+    // click executes one line and moves the bold row on.
+    w.click("StepButton");
+    QCOMPARE(w.runActive(), 1);
+    QCOMPARE(w.boldRows(), QList<int>{0});
+    QVERIFY(w.richEdit().isReadOnly());
+    QVERIFY(!w.button("SyntaxButton")->isEnabled());
+    QCOMPARE(w.display(), QString()); // the reset at the start cleared it
+    w.click("StepButton");
+    QCOMPARE(w.boldRows(), QList<int>{1});
+    QCOMPARE(w.field("EditA"), QStringLiteral("5"));
+    w.click("StepButton");
+    QCOMPARE(w.boldRows(), QList<int>{2});
+    QCOMPARE(w.field("EditA"), QStringLiteral("8"));
+    for (int i = 0; i < 4; ++i)
+        w.click("StepButton");
+    QCOMPARE(w.runActive(), 0);
+    QCOMPARE(w.boldRows(), QList<int>{});
+    QCOMPARE(w.display(), QStringLiteral("OK"));
+    QVERIFY(w.button("SyntaxButton")->isEnabled());
+    QVERIFY(w.messages().empty());
+}
+
+void WindowCoreTest::breakpointPausesARunThatContinues() {
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setProgram({"        MVI B,0", "loop:   INC B", "        CMI B,100", "        JNZ loop",
+                  "        MVI D,'E'", "        SCALL dsp"});
+    w.putCaretOnRow(4);
+    w.click("BreakButton");
+
+    w.click("RunButton");
+    QCOMPARE(w.runActive(), 1);
+    QCOMPARE(w.boldRows(), QList<int>{4});
+    QCOMPARE(w.field("EditB"), QStringLiteral("100"));
+    QCOMPARE(w.display(), QString());
+    QVERIFY(w.button("RunButton")->isEnabled());
+    QVERIFY(!w.button("SyntaxButton")->isEnabled());
+
+    w.click("RunButton");
+    QCOMPARE(w.runActive(), 0);
+    QCOMPARE(w.display(), QStringLiteral("E"));
+    QCOMPARE(w.boldRows(), QList<int>{});
+    QVERIFY(w.messages().empty());
+}
+
+void WindowCoreTest::examplesOpenAndRunWithoutMessages_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<bool>("async");
+    // The examples that wait for keys or keypad presses are only checked.
+    for (const char* name : {"echo", "interrupts", "keypad_scan", "output_port"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false << false;
+    for (const char* name : {"hello", "ram_test", "input_port", "gates", "multiplexers"})
+        QTest::newRow(name) << QString::fromLatin1(name) << true << false;
+    QTest::newRow("async_bus") << QStringLiteral("async_bus") << true << true;
+}
+
+void WindowCoreTest::examplesOpenAndRunWithoutMessages() {
+    QFETCH(QString, name);
+    QFETCH(bool, runs);
+    QFETCH(bool, async);
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.openChoices = {example(name + ".sch"), example(name + ".asm")};
+    w.click("ButtonOpenScheme");
+    w.menuItem("FileOpen")->trigger();
+    QVERIFY(w.openChoices.empty());
+    QCOMPARE(w.programFileName, example(name + ".asm"));
+    QVERIFY(w.messages().empty());
+
+    w.click("SyntaxButton");
+    QCOMPARE(w.messages(), std::vector<std::string>{"Program syntax OK!"});
+    if (!runs) return;
+
+    if (async) w.menuItem("OptionsAsynchr")->trigger();
+    // A run that does not end within 20 s is stopped, which fails the test.
+    QTimer::singleShot(20000, &w, [&w] { w.StopButtonClick(); });
+    w.click("RunButton");
+    QCOMPARE(w.runActive(), 0);
+    QVERIFY(w.simulator().lastRunEnd() == RunEnd::Ended);
+    QCOMPARE(w.messages(), std::vector<std::string>{"Program syntax OK!"});
+}
+
+void WindowCoreTest::stopEndsAnEndlessRunAndTheWindowStaysLive() {
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setProgram({"loop:   INC B", "        JMP loop", "        MVI D,'X'", "        SCALL dsp"});
+    int ticksDuringRun = 0;
+    connect(&w, &TMainForm::timerTick, &w, [&] { ticksDuringRun += w.runActive(); });
+    // During the run: Stop is the only live command button, and a breakpoint
+    // set on the unreachable row does not end it.
+    bool stopEnabled = false;
+    bool runEnabled = true;
+    QTimer::singleShot(200, &w, [&] {
+        stopEnabled = w.button("StopButton")->isEnabled();
+        runEnabled = w.button("RunButton")->isEnabled();
+        w.putCaretOnRow(2);
+        w.click("BreakButton");
+    });
+    QTimer::singleShot(400, &w, [&] { w.click("StopButton"); });
+    QElapsedTimer clock;
+    clock.start();
+    w.click("RunButton");
+    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(stopEnabled);
+    QVERIFY(!runEnabled);
+    QVERIFY(ticksDuringRun > 0);
+    QCOMPARE(w.runActive(), 0);
+    QVERIFY(w.simulator().lastRunEnd() == RunEnd::Stopped);
+    QCOMPARE(w.display(), QString());
+    QVERIFY(w.simulator().executedCount() > 1000);
+}
+
+void WindowCoreTest::boardPictureAndMouseEditing() {
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.button("ButtonRed")->isChecked());
+    // Contact column 0 row 7: the 4 x 4 square from (345, 338).
+    QCOMPARE(w.pixel(345, 338), kBlack);
+    QCOMPARE(w.pixel(348, 341), kBlack);
+    QCOMPARE(w.pixel(349, 341), QColor(Qt::white));
+    // Rails: blue above, red below each pair of rail rows.
+    QCOMPARE(w.pixel(400, 292), kBlue);
+    QCOMPARE(w.pixel(400, 316), kRed);
+    QCOMPARE(w.pixel(900, 472), kBlue);
+    // Lamps: the probe lamp (nothing connected) off; the lamp of address bit 15
+    // (column 14) follows the random idle address.
+    QCOMPARE(w.pixel(550, 519), QColor(120, 120, 0));
+    const bool a15 = (w.boardSimulation().bus().busAddress & 0x8000) != 0;
+    QCOMPARE(w.pixel(486, 271), a15 ? QColor(255, 0, 0) : QColor(120, 0, 0));
+    // The widget shows the picture.
+    QTRY_COMPARE(w.centralWidget()->grab().toImage().pixelColor(400, 292), kBlue);
+
+    // A 7400 placed by a click in the chip band at column 2.
+    w.click("Button7400");
+    QVERIFY(!w.button("ButtonRed")->isChecked());
+    w.clickBoard(367, 395);
+    QCOMPARE(w.boardSimulation().board().chipCount(), 1);
+    QCOMPARE(w.boardSimulation().board().chips[0].column, 2);
+    QCOMPARE(w.pixel(362, 381), kBlack);            // outline
+    QCOMPARE(w.pixel(428, 405), kChipGray);         // body
+    QCOMPARE(w.pixel(433, 405), QColor(Qt::white)); // right edge exclusive
+    QCOMPARE(w.schemeChanged(), 1);
+
+    // A blue wire from column 20 to column 25 in row 7.
+    w.click("ButtonBlue");
+    w.clickBoard(546, 339);
+    QCOMPARE(w.pixel(547, 340), kBlue); // the pending start
+    // A chip button drops the pending start; its square turns black again.
+    w.click("Button7404");
+    QCOMPARE(w.pixel(547, 340), kBlack);
+    w.click("ButtonBlue");
+    w.clickBoard(546, 339);
+    w.clickBoard(596, 339);
+    QCOMPARE(w.boardSimulation().board().wireCount(), 1);
+    QCOMPARE(w.boardSimulation().board().wires[0].color, 16711680);
+    QCOMPARE(w.pixel(570, 339), kBlue);
+    QCOMPARE(w.pixel(597, 340), kBlue);
+
+    // Refresh repaints everything from the model: the wire and chip stay.
+    w.click("ButtonKresli");
+    QCOMPARE(w.pixel(570, 339), kBlue);
+    QCOMPARE(w.pixel(428, 405), kChipGray);
+
+    // A right click on the chip removes it (an unpowered chip would stop a run).
+    w.clickBoard(400, 395, Qt::RightButton);
+    QCOMPARE(w.boardSimulation().board().chipCount(), 0);
+    QCOMPARE(w.pixel(428, 405), QColor(Qt::white));
+
+    // No edits during a run (stepped program between steps).
+    w.setProgram({"        MVI A,1", "        MVI A,2"});
+    w.click("StepButton");
+    QCOMPARE(w.runActive(), 1);
+    w.clickBoard(596, 339, Qt::RightButton);
+    QCOMPARE(w.boardSimulation().board().wireCount(), 1);
+    w.click("ResetButton");
+    QCOMPARE(w.runActive(), 0);
+    w.clickBoard(570, 339, Qt::RightButton);
+    QCOMPARE(w.boardSimulation().board().wireCount(), 0);
+    QCOMPARE(w.pixel(570, 339), QColor(Qt::white));
+    QVERIFY(w.messages().empty());
+}
+
+void WindowCoreTest::schemeOpenAsksFirstAndKeepsTheBoardOnCancelOrCorruption() {
+    QTemporaryDir dir;
+    const QString corrupt = dir.filePath("corrupt.sch");
+    {
+        QFile file(corrupt);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\n0\n16\n0\n");
+    }
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.click("Button7400");
+    w.clickBoard(367, 395);
+    QCOMPARE(w.schemeChanged(), 1);
+
+    // Cancel at the prompt: no dialog, the board stays.
+    w.openChoices = {example("hello.sch")};
+    w.host().scriptedAnswers = {MessageAnswer::Cancel};
+    w.click("ButtonOpenScheme");
+    QCOMPARE(w.messages(), std::vector<std::string>{"Scheme changed! Save?"});
+    QCOMPARE(w.openChoices.size(), std::size_t{1});
+    QCOMPARE(w.boardSimulation().board().chipCount(), 1);
+    QCOMPARE(w.schemeChanged(), 1);
+
+    // No, then a corrupted file: reported, and the board is still there.
+    w.host().shownMessages.clear();
+    w.openChoices = {corrupt};
+    w.host().scriptedAnswers = {MessageAnswer::No};
+    w.click("ButtonNew");
+    QCOMPARE(w.messages(), (std::vector<std::string>{"Scheme changed! Save?", "File corrupted!"}));
+    QCOMPARE(w.boardSimulation().board().chipCount(), 1);
+    QCOMPARE(w.pixel(428, 405), kChipGray);
+
+    // Yes saves first (the saved file holds the chip), then the load replaces the board.
+    w.host().shownMessages.clear();
+    const QString saved = dir.filePath("saved.sch");
+    w.saveChoices = {saved};
+    w.openChoices = {example("hello.sch")};
+    w.host().scriptedAnswers = {MessageAnswer::Yes};
+    w.click("ButtonOpenScheme");
+    QCOMPARE(w.messages(), std::vector<std::string>{"Scheme changed! Save?"});
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("1\n2\n0\n0\n"));
+    QCOMPARE(w.boardSimulation().board().chipCount(), 0);
+    QCOMPARE(w.schemeChanged(), 0);
+    QCOMPARE(w.pixel(428, 405), QColor(Qt::white));
+    QCOMPARE(w.dialogs().SaveSchemaDialog.fileName, example("hello.sch"));
+
+    // Nothing acts during a run.
+    w.setProgram({"        MVI A,1", "        MVI A,2"});
+    w.click("StepButton");
+    w.openChoices = {saved};
+    w.click("ButtonOpenScheme");
+    QCOMPARE(w.openChoices.size(), std::size_t{1});
+}
+
+QTEST_MAIN(WindowCoreTest)
+#include "window_core_test.moc"
