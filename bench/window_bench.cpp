@@ -1,0 +1,95 @@
+// The real window, offscreen, running a CPU-only loop through its Run button:
+// instructions per second with Speed Up off and on, and how soon Stop ends a
+// run that would never end by itself.
+
+#include "app/main_form.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QToolButton>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using velkor::TMainForm;
+
+constexpr std::uint64_t kInstructions = 10'000'000;
+constexpr int kStopLatencyLimitMs = 100;
+
+// Everything one measurement needs: the application and the window on it.
+struct OffscreenWindow {
+    int argc = 1;
+    char name[16] = "window_bench";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<TMainForm> window;
+
+    OffscreenWindow() {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+        window = std::make_unique<TMainForm>();
+        window->host().unattended = true;
+        window->show();
+        QCoreApplication::processEvents();
+        window->programEditor().setLines({"loop:   INC B", "        ADI A,3", "        JMP loop"});
+    }
+    ~OffscreenWindow() {
+        window.reset();
+        app.reset();
+    }
+    QToolButton* button(const char* objectName) {
+        return window->findChild<QToolButton*>(objectName);
+    }
+};
+
+void BM_WindowRunLoop(benchmark::State& state) {
+    const bool speedUp = state.range(0) != 0;
+    OffscreenWindow w;
+    if (speedUp) w.window->OptionsSpeedClick();
+    velkor::Simulator& simulator = w.window->simulator();
+    std::uint64_t executed = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = simulator.executedCount();
+        simulator.setStepLimit(before + kInstructions);
+        w.button("RunButton")->click();
+        executed += simulator.executedCount() - before;
+        if (simulator.lastRunEnd() != velkor::RunEnd::StepLimit) {
+            state.SkipWithError("the run did not end at its instruction limit");
+            return;
+        }
+    }
+    state.counters["instructions_per_second"] =
+        benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WindowRunLoop)
+    ->ArgName("speedUp")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_WindowStopLatency(benchmark::State& state) {
+    OffscreenWindow w;
+    double worstMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer sincePress;
+        QTimer::singleShot(300, w.window.get(), [&] {
+            sincePress.start();
+            w.button("StopButton")->click();
+        });
+        w.button("RunButton")->click();
+        const double ms = static_cast<double>(sincePress.nsecsElapsed()) / 1e6;
+        worstMs = std::max(worstMs, ms);
+        if (w.window->simulator().lastRunEnd() != velkor::RunEnd::Stopped) {
+            state.SkipWithError("the run did not end by Stop");
+            return;
+        }
+    }
+    state.counters["stop_latency_ms"] = worstMs;
+    if (worstMs >= kStopLatencyLimitMs) state.SkipWithError("Stop took 100 ms or more");
+}
+BENCHMARK(BM_WindowStopLatency)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
