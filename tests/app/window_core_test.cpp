@@ -99,6 +99,7 @@ class WindowCoreTest : public QObject {
     void stopEndsAnEndlessRunAndTheWindowStaysLive();
     void boardPictureAndMouseEditing();
     void schemeOpenAsksFirstAndKeepsTheBoardOnCancelOrCorruption();
+    void activationErrorIsReportedOncePerCause();
 };
 
 void WindowCoreTest::runAndStepThroughTheButtons() {
@@ -360,6 +361,44 @@ void WindowCoreTest::schemeOpenAsksFirstAndKeepsTheBoardOnCancelOrCorruption() {
     w.openChoices = {saved};
     w.click("ButtonOpenScheme");
     QCOMPARE(w.openChoices.size(), std::size_t{1});
+}
+
+void WindowCoreTest::activationErrorIsReportedOncePerCause() {
+    // A data contact wired to GND: once the nets are built, the idle data the
+    // CPU drives at every activation shorts the data bus. Closing the error box
+    // activates the window again, which must not raise the box once more.
+    QTemporaryDir dir;
+    const QString shorted = dir.filePath("short.sch");
+    {
+        QFile file(shorted);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("0\n1\n35\n1\n6\n1\n255\n");
+    }
+    ScriptedWindow w;
+    w.openChoices = {shorted};
+    w.click("ButtonOpenScheme");
+    w.setProgram({"        MVI A,1", "        MVI A,2"});
+    w.click("StepButton"); // builds the nets
+    QCOMPARE(w.runActive(), 1);
+    QVERIFY(w.messages().empty());
+
+    const auto activate = [&w] {
+        QEvent event(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&w, &event);
+    };
+    const std::vector<std::string> once{"Short connection on data bus!"};
+    activate();
+    QCOMPARE(w.messages(), once);
+    activate(); // as the box closes
+    activate();
+    QCOMPARE(w.messages(), once);
+    // A later activation is a new cause and is reported again.
+    QTest::qWait(700);
+    activate();
+    QCOMPARE(w.messages().size(), std::size_t{2});
+    // The window stays usable.
+    w.click("ResetButton");
+    QCOMPARE(w.runActive(), 0);
 }
 
 QTEST_MAIN(WindowCoreTest)
