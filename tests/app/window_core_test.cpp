@@ -100,6 +100,7 @@ class WindowCoreTest : public QObject {
     void boardPictureAndMouseEditing();
     void schemeOpenAsksFirstAndKeepsTheBoardOnCancelOrCorruption();
     void activationErrorIsReportedOncePerCause();
+    void keypadButtonsDriveTheBoardKeypad();
 };
 
 void WindowCoreTest::runAndStepThroughTheButtons() {
@@ -399,6 +400,37 @@ void WindowCoreTest::activationErrorIsReportedOncePerCause() {
     // The window stays usable.
     w.click("ResetButton");
     QCOMPARE(w.runActive(), 0);
+}
+
+void WindowCoreTest::keypadButtonsDriveTheBoardKeypad() {
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const KeypadState& keypad = w.boardSimulation().keypad();
+    QToolButton* keyA = w.button("ButtonA");
+
+    // Normal mode: the key is held while the mouse is down, then released.
+    QTest::mousePress(keyA, Qt::LeftButton);
+    QCOMPARE(keypad.keypadState, 10);
+    QCOMPARE(keypad.keypadHeldKey, 10);
+    QTest::mouseRelease(keyA, Qt::LeftButton);
+    QCOMPARE(keypad.keypadState, -2);
+    QVERIFY(!keyA->autoRaise());
+
+    // Two Click: each click toggles the latch, and the button looks it.
+    w.menuItem("OptionsTwoClick")->trigger();
+    w.click("ButtonA");
+    QCOMPARE(keypad.keypadLatched[10], 1);
+    QVERIFY(keyA->autoRaise());
+    w.click("Button3");
+    w.click("ButtonA");
+    QCOMPARE(keypad.keypadLatched[10], 0);
+    QVERIFY(!keyA->autoRaise());
+    QVERIFY(w.button("Button3")->autoRaise());
+    // A CPU reset releases every latch, on the board and on screen.
+    w.click("ResetButton");
+    QCOMPARE(keypad.keypadLatched[3], 0);
+    QVERIFY(!w.button("Button3")->autoRaise());
 }
 
 QTEST_MAIN(WindowCoreTest)
