@@ -234,6 +234,12 @@ void WindowCoreTest::stopEndsAnEndlessRunAndTheWindowStaysLive() {
     QVERIFY(w.simulator().lastRunEnd() == RunEnd::Stopped);
     QCOMPARE(w.display(), QString());
     QVERIFY(w.simulator().executedCount() > 1000);
+
+    // Closing the window during a run ends the run, so the application can quit.
+    QTimer::singleShot(200, &w, [&w] { w.close(); });
+    w.click("RunButton");
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.simulator().lastRunEnd() == RunEnd::Stopped);
 }
 
 void WindowCoreTest::boardPictureAndMouseEditing() {
