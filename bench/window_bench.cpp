@@ -2,13 +2,18 @@
 // instructions per second with Speed Up off and on, and how soon Stop ends a
 // run that would never end by itself.
 
+#include <benchmark/benchmark.h>
+
+// Builds without the window (VELKOR_BUILD_APP=OFF) have no Qt: then there is
+// nothing to measure here.
+#if __has_include(<QApplication>)
+
 #include "app/main_form.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -93,3 +98,5 @@ void BM_WindowStopLatency(benchmark::State& state) {
 BENCHMARK(BM_WindowStopLatency)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+#endif
