@@ -15,7 +15,7 @@ enum class CommandButton { Syntax, Reset, Run, Step, Stop };
 /// What the core needs of the window around it. The Qt window implements it;
 /// tests use fakes that record calls and answer message boxes from a script.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     /// Shows a modal message box and returns the button that closed it.

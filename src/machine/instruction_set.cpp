@@ -6,6 +6,7 @@ namespace velkor {
 
 using enum OperandForm;
 
+// clang-format off
 const std::array<MnemonicInfo, kMnemonicCount> kMnemonics = {{
     {"NIC", None},          {"ADD", RegReg},        {"ADC", RegReg},
     {"SUB", RegReg},        {"SUC", RegReg},        {"RTL", RegImm8},
@@ -27,6 +28,7 @@ const std::array<MnemonicInfo, kMnemonicCount> kMnemonics = {{
     {"STR", RegReg},        {"LDR", RegReg},        {"MMR", RegReg},
     {"SCALL", ServiceName}, {"BYTE", ByteValue},
 }};
+// clang-format on
 
 std::optional<Opcode> findMnemonic(std::string_view text) {
     for (int op = 1; op < kMnemonicCount; ++op) {

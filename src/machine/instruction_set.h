@@ -26,12 +26,14 @@ enum class OperandForm : std::uint8_t {
 };
 
 /// Opcodes: the position of the mnemonic in the mnemonic table.
+// clang-format off
 enum Opcode : std::uint8_t {
     NIC = 0, ADD, ADC, SUB, SUC, RTL, RTR, RCL, RCR, SHL, SHR, SCR, ADI, SBI, ORR, AND, DCX,
     XOR, ORI, ANI, XRI, INC, DEC, INX, MOV, MVI, SMI, LMI, SMR, LMR, MVX, MXI, PUS, POP,
     JMP, JZR, JNZ, JCY, JNC, CAL, CZR, CNZ, CCY, CNC, RET, OUT, INN, EIT, DIT, CMP, CMI,
     STR, LDR, MMR, SCALL, BYTE,
 };
+// clang-format on
 
 inline constexpr int kMnemonicCount = 56;
 /// Highest opcode that a code line may carry (BYTE never becomes a code line).

@@ -13,7 +13,7 @@ inline constexpr int kColorRed = 255;
 /// every line break counted as two characters; rows are counted from 0. Row texts
 /// are single-byte (Latin-1) characters.
 class ProgramEditor {
-public:
+  public:
     virtual ~ProgramEditor() = default;
 
     /// Number of rows of the text.

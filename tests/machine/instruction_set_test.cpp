@@ -30,8 +30,8 @@ TEST(RegisterClasses, AcceptTheirLettersInEitherCase) {
     for (const auto& row : rows) {
         for (int c = 0; c < 256; ++c) {
             const char letter = static_cast<char>(c);
-            const bool expected = c != 0 && std::string_view(row.accepted).find(letter) !=
-                                                std::string_view::npos;
+            const bool expected =
+                c != 0 && std::string_view(row.accepted).find(letter) != std::string_view::npos;
             EXPECT_EQ(inRegisterClass(letter, row.cls), expected)
                 << "letter " << c << " class " << static_cast<int>(row.cls);
         }
@@ -40,8 +40,8 @@ TEST(RegisterClasses, AcceptTheirLettersInEitherCase) {
 
 TEST(Opcodes, BusInstructionsAreTheSixMemoryAndPortAccesses) {
     for (int op = 0; op < 256; ++op) {
-        const bool expected = op == SMI || op == LMI || op == SMR || op == LMR || op == OUT ||
-                              op == INN;
+        const bool expected =
+            op == SMI || op == LMI || op == SMR || op == LMR || op == OUT || op == INN;
         EXPECT_EQ(isBusInstruction(op), expected) << op;
     }
 }
