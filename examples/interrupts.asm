@@ -12,6 +12,7 @@
 ; INT - level an interrupt repeats while the key is held; with INT - change
 ; each press interrupts once.
 
+        DIT              ; no interrupt before the stack is set up
         MXI S,0xFF00     ; stack below the top of the stack memory
         MVI B,0
         EIT              ; interrupts on from the next instruction

@@ -5,6 +5,7 @@
 ; RAM's output enable is MR and its write enable MW, so SMR and LMR reach it.
 ; The program fills the first 64 bytes with a pattern, reads them back and
 ; reports "RAM OK" or "RAM ERROR" on the text display; B counts bad bytes.
+; SMI and LMI then test the RAM's last byte, 0x3FFF, by its address.
 ; A read outside the RAM (0x4000) finds nobody driving the data bus: 0.
 ;
 ; Open ram_test.sch with the board's Open button, then Run. Step through
@@ -26,14 +27,18 @@ fill:   SMR A            ; memory[MP] := A
         MVI B,0
 check:  LMR D            ; D := memory[MP]
         CMP D,A
-        JZR good
-        INC B            ; a byte that did not keep its value
-good:   RTL A,1
+        CNZ bad          ; count a byte that did not keep its value
+        RTL A,1
         ADI A,3
         INX M
         DEC C
         JNZ check
 
+        MVI A,0xA5       ; the last byte of the RAM, by address
+        SMI 0x3FFF,A
+        LMI D,0x3FFF
+        SUB D,A          ; Z = 1 when it kept the value
+        CNZ bad
         LMI A,0x4000     ; no chip answers here: A = 0
         MVI C,0          ; text "RAM OK"
         CMI B,0
@@ -41,6 +46,9 @@ good:   RTL A,1
         MVI C,7          ; text "RAM ERROR"
 report: CAL print
         JMP end
+
+bad:    INC B
+        RET
 
 print:  MMR D,C          ; writes the text at table position C
         JZR printed

@@ -186,6 +186,15 @@ TEST(ExampleBoards, UseEveryChipKind) {
         EXPECT_TRUE(used[kind]) << kind;
 }
 
+TEST(ExampleBoards, RamTestReportsEveryByteOfAMissingRam) {
+    // On an empty board nothing answers: all 64 pattern bytes and the byte at
+    // 0x3FFF read back as 0.
+    const Outcome o = runExample("ram_test", {"--max-steps", "5000"}, "hello");
+    EXPECT_EQ(o.status, 0) << o.report;
+    EXPECT_EQ(o.registers.at("B"), 65) << o.report;
+    EXPECT_EQ(o.display, std::vector<std::string>{"RAM ERROR"});
+}
+
 TEST(ExampleBoards, AsyncProgramWaitsForeverWithoutTheReadyCircuit) {
     // The RAM test board has no RY circuit: the first asynchronous memory cycle
     // waits until the time limit stops it.
