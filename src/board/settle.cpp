@@ -162,6 +162,9 @@ void BoardSimulation::applyKeypad() {
         const int rowNet = h.keyboardRows[idx(3 - key / 4)];
         const int columnNet = h.keyboardColumns[idx(key % 4)];
         if (rowNet == kNoNet || columnNet == kNoNet) return;
+        // A COLUMN line tied to a supply keeps the supply's value: nothing else
+        // ever rewrites a supply net's value, so a key must not change it.
+        if (columnNet == kGndNet || columnNet == kVccNet) return;
         const bool cpuOnColumn = m_nets.keyColumnOnDataBus[idx(key % 4)] && m_bus.cpuDrivesData;
         if (value[rowNet] == 0) {
             if (!cpuOnColumn) value[columnNet] = 0;

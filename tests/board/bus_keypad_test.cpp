@@ -187,5 +187,21 @@ TEST_F(Keypad, KeyOnADataColumnYieldsToTheCpu) {
     EXPECT_EQ(sim.readBusData() & 0x80, 0x80) << "the CPU's 1 wins while it drives";
 }
 
+TEST_F(Keypad, KeyOnASupplyColumnLeavesTheSupplyAlone) {
+    const int inv = placePowered(2, 30);
+    toAddress(inv, 1, 0);
+    toContact(inv, 2, contact::kKeyRow + 3);                        // ROW 1 low while bit 0 is 1
+    wire(fixed(contact::kKeyColumn + 2), fixed(contact::kVcc + 1)); // COLUMN 3 on +5V
+    wire(fixed(contact::kRY), fixed(contact::kVcc + 2));            // RY on +5V
+    build();
+    sim.keypadMouseDown(2); // ROW 1, COLUMN 3
+    ASSERT_EQ(sim.setBusAddress(1), 0);
+    EXPECT_EQ(sim.readBusData() & busbits::kRY, busbits::kRY);
+    sim.keypadMouseUp();
+    sim.keypadAcknowledgeRelease();
+    ASSERT_EQ(sim.setBusAddress(0), 0);
+    EXPECT_EQ(sim.nets().netValue[kVccNet], 1);
+}
+
 } // namespace
 } // namespace velkor::testing
