@@ -138,9 +138,15 @@ Arguments parseArguments(const std::vector<std::string>& args) {
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
+    // A failed read (a directory opens but cannot be read) throws from the
+    // stream buffer even without stream exceptions: treat it as unreadable.
+    try {
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return std::nullopt;
+        return text;
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;
+    }
 }
 
 /// The program rows as a read-mostly editor: one colour (black), no bold shown.

@@ -160,6 +160,7 @@ TEST_F(VelkorRunTest, BadUsageAndUnreadableFiles) {
         {program, "--keys", "\\q"},
         {program, "--frobnicate"},
         {(dir / "missing.asm").string()},
+        {dir.string()}, // a directory opens as a stream but cannot be read
     };
     for (const auto& args : bad) {
         EXPECT_EQ(run(args), 64) << (args.empty() ? "" : args.back());
