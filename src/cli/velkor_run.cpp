@@ -301,7 +301,24 @@ class KeypadScript : public RunMonitor {
     std::size_t m_next = 0;
 };
 
-// JSON strings: the display may hold any byte; bytes above 127 are Latin-1.
+// The display and the program's texts are Latin-1; the report is UTF-8.
+void appendLatin1(std::string& out, unsigned char c) {
+    if (c >= 0x80) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(c);
+    }
+}
+
+std::string latin1ToUtf8(const std::string& text) {
+    std::string out;
+    for (char ch : text)
+        appendLatin1(out, static_cast<unsigned char>(ch));
+    return out;
+}
+
+// JSON strings: the display may hold any byte.
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
     for (char ch : text) {
@@ -318,11 +335,8 @@ std::string jsonString(const std::string& text) {
                 out += "\\u00";
                 out += kHex[c >> 4];
                 out += kHex[c & 15];
-            } else if (c >= 0x80) {
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
             } else {
-                out += static_cast<char>(c);
+                appendLatin1(out, c);
             }
         }
     }
@@ -391,7 +405,7 @@ void report(std::ostream& out, bool json, const Outcome& outcome, Simulator& sim
             out << ' ' << (lit.empty() ? "-" : lit);
         out << '\n' << "display:\n";
         for (const std::string& line : lines)
-            out << line << '\n';
+            out << latin1ToUtf8(line) << '\n';
         return;
     }
     out << "{\"result\": " << jsonString(outcome.result) << ", \"registers\": {\"A\": " << int{c.A}

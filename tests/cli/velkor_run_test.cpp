@@ -146,6 +146,12 @@ TEST_F(VelkorRunTest, KeysAndDisplay) {
     const std::string escapes = file("e.asm", "SCALL key\nMOV A,D\nSCALL key\n");
     EXPECT_EQ(run({escapes, "--keys", "\\e\\n"}), 0) << out;
     EXPECT_NE(out.find("A=27 B=0 C=0 D=10 "), std::string::npos) << out;
+    // Display bytes are Latin-1: both report forms show them as UTF-8.
+    const std::string latin1 = file("l.asm", "MVI D,0xe9\nSCALL dsp\n");
+    EXPECT_EQ(run({latin1}), 0);
+    EXPECT_NE(out.find("display:\n\xc3\xa9\n"), std::string::npos) << out;
+    EXPECT_EQ(run({latin1, "--json"}), 0);
+    EXPECT_NE(out.find("\"display\": [\"\xc3\xa9\"]"), std::string::npos) << out;
 }
 
 TEST_F(VelkorRunTest, BadUsageAndUnreadableFiles) {
