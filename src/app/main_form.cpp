@@ -677,7 +677,8 @@ void TMainForm::FormPaint(QPainter& painter) {
 }
 
 bool TMainForm::FormCloseQuery() {
-    return askToSaveChanges();
+    // A save that fails here keeps the window open without a further message.
+    return askToSaveChanges(SaveErrors::Silent);
 }
 
 void TMainForm::FormKeyDown(int key) {
@@ -720,13 +721,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------------------
 // Shell helpers
 
-bool TMainForm::askToSaveChanges() {
+bool TMainForm::askToSaveChanges(SaveErrors errors) {
     if (m_programEditor->modified()) {
         switch (m_host->messageBox("Confirmation", "Programm changed! Save?", MessageIcon::Question,
                                    MessageButtons::YesNoCancel)) {
         case MessageAnswer::Cancel: return false;
         case MessageAnswer::Yes:
-            if (saveProgram() == SaveResult::Failed) return false;
+            if (saveProgram(errors) == SaveResult::Failed) return false;
             break;
         case MessageAnswer::No:
         case MessageAnswer::Ok: break;
@@ -830,26 +831,26 @@ bool TMainForm::saveScheme() {
     return m_boardEditor->saveScheme(path.toStdString()) == 0;
 }
 
-bool TMainForm::writeEditorTo(const QString& path) {
+bool TMainForm::writeEditorTo(const QString& path, SaveErrors errors) {
     QString error;
     if (!writeProgramFile(path, m_programEditor->lines(), error)) {
-        m_host->errorBox(QString::fromLatin1(kTitle), error);
+        if (errors == SaveErrors::Report) m_host->errorBox(QString::fromLatin1(kTitle), error);
         return false;
     }
     return true;
 }
 
-TMainForm::SaveResult TMainForm::saveProgram() {
-    if (programFileName == QLatin1String(kUntitled)) return saveProgramAs();
-    if (!writeEditorTo(programFileName)) return SaveResult::Failed;
+TMainForm::SaveResult TMainForm::saveProgram(SaveErrors errors) {
+    if (programFileName == QLatin1String(kUntitled)) return saveProgramAs(errors);
+    if (!writeEditorTo(programFileName, errors)) return SaveResult::Failed;
     m_programEditor->setModified(false);
     return SaveResult::Saved;
 }
 
-TMainForm::SaveResult TMainForm::saveProgramAs() {
+TMainForm::SaveResult TMainForm::saveProgramAs(SaveErrors errors) {
     const QString path = chooseSaveFile(m_dialogs.SaveDialog);
     if (path.isEmpty()) return SaveResult::Cancelled;
-    if (!writeEditorTo(path)) return SaveResult::Failed;
+    if (!writeEditorTo(path, errors)) return SaveResult::Failed;
     setWindowCaption(path);
     m_programEditor->setModified(false);
     handOverFolder(m_dialogs, FileEvent::ProgramSaveAs, path);

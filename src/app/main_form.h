@@ -103,9 +103,13 @@ class TMainForm : public QMainWindow {
     void FormKeyUp(int key);
     void FormMouseDown(Qt::MouseButton button, QPoint position);
 
+    /// How a failed program save at the save prompt is reported.
+    enum class SaveErrors { Report, Silent };
     /// Asks to save a changed program and then a changed scheme. Returns false
-    /// when the caller must stop: the user chose Cancel or a save failed.
-    bool askToSaveChanges();
+    /// when the caller must stop: the user chose Cancel or a save failed. A
+    /// failed program save shows its error box unless `errors` is Silent (the
+    /// close prompt, which only refuses the close).
+    bool askToSaveChanges(SaveErrors errors = SaveErrors::Report);
     /// Shows "name - Velkor" (the name without folders) and remembers the whole name.
     void setWindowCaption(const QString& name);
     /// Puts the editor's text 6 pixels in from its left and right edges.
@@ -209,9 +213,9 @@ class TMainForm : public QMainWindow {
     void buildPalette();
     void buildKeypad();
     void buildStatusPanel();
-    SaveResult saveProgram();
-    SaveResult saveProgramAs();
-    bool writeEditorTo(const QString& path);
+    SaveResult saveProgram(SaveErrors errors = SaveErrors::Report);
+    SaveResult saveProgramAs(SaveErrors errors = SaveErrors::Report);
+    bool writeEditorTo(const QString& path, SaveErrors errors);
 
     FileDialogs m_dialogs;
     /// Activations that follow a message box raised by an activation are

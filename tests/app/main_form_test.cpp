@@ -422,12 +422,14 @@ void MainFormTest::failedOpenAndSaveChangeNothing() {
     QCOMPARE(form.host().shownMessages.size(), std::size_t{3});
     QVERIFY(form.host().shownMessages[2].error);
 
-    // A failed save from the close prompt refuses the close.
+    // A failed save from the close prompt refuses the close without an error box.
     form.show();
     form.host().scriptedAnswers.push_back(MessageAnswer::Yes);
     form.saveChoices.push_back(dir.filePath("gone/p.asm"));
     QVERIFY(!form.close());
     QVERIFY(form.isVisible());
+    QCOMPARE(form.host().shownMessages.size(), std::size_t{4});
+    QCOMPARE(form.host().shownMessages[3].text, std::string("Programm changed! Save?"));
 }
 
 void MainFormTest::newAsksToSaveAndEmptiesTheEditor() {
