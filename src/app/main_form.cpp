@@ -274,6 +274,9 @@ QFrame* makePanel(QWidget* parent, const char* name, QRect geometry) {
     panel->setGeometry(geometry);
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Raised);
+    // A click on a panel, also between its controls, is the panel's own; only
+    // clicks on the window's free area reach the board.
+    panel->setAttribute(Qt::WA_NoMousePropagation);
     return panel;
 }
 
@@ -597,6 +600,7 @@ void TMainForm::buildKeypad() {
     m_panel4->setObjectName(QStringLiteral("Panel4"));
     m_panel4->setGeometry(808, 536, 121, 121);
     m_panel4->setFrameShape(QFrame::NoFrame);
+    m_panel4->setAttribute(Qt::WA_NoMousePropagation);
     m_panel4->setAutoFillBackground(true);
     QPalette palette = m_panel4->palette();
     palette.setColor(QPalette::Window, QColor(160, 200, 200));

@@ -278,6 +278,11 @@ void WindowCoreTest::boardPictureAndMouseEditing() {
     w.click("ButtonBlue");
     w.clickBoard(546, 339);
     QCOMPARE(w.pixel(547, 340), kBlue); // the pending start
+    // Clicks on a panel between its buttons are no board clicks: the start stays.
+    QTest::mouseClick(w.findChild<QWidget*>("Panel3"), Qt::LeftButton, {}, QPoint(520, 10));
+    QTest::mouseClick(w.findChild<QWidget*>("Panel4"), Qt::RightButton, {}, QPoint(28, 10));
+    QVERIFY(w.boardSimulation().board().wireStartPending);
+    QCOMPARE(w.pixel(547, 340), kBlue);
     // A chip button drops the pending start; its square turns black again.
     w.click("Button7404");
     QCOMPARE(w.pixel(547, 340), kBlack);
