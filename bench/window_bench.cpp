@@ -75,6 +75,42 @@ BENCHMARK(BM_WindowRunLoop)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A loop with a memory write and a read every five instructions, on the RAM
+// board of the examples (a U6264B decoded by a 74138): every bus phase settles
+// the board and repaints the lamps that changed (unless Speed Up is set).
+void BM_WindowRunBusLoop(benchmark::State& state) {
+    const bool speedUp = state.range(0) != 0;
+    OffscreenWindow w;
+    if (w.window->boardEditor().loadScheme(VELKOR_EXAMPLES_DIR "/ram_test.sch") != 0) {
+        state.SkipWithError("the example board did not load");
+        return;
+    }
+    w.window->programEditor().setLines({"        MXI M,0x2000", "loop:   SMR A", "        LMR B",
+                                        "        INC A", "        JMP loop"});
+    if (speedUp) w.window->OptionsSpeedClick();
+    velkor::Simulator& simulator = w.window->simulator();
+    std::uint64_t executed = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = simulator.executedCount();
+        simulator.setStepLimit(before + 200'000);
+        w.button("RunButton")->click();
+        executed += simulator.executedCount() - before;
+        if (simulator.lastRunEnd() != velkor::RunEnd::StepLimit) {
+            state.SkipWithError("the run did not end at its instruction limit");
+            return;
+        }
+    }
+    state.counters["instructions_per_second"] =
+        benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WindowRunBusLoop)
+    ->ArgName("speedUp")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_WindowStopLatency(benchmark::State& state) {
     OffscreenWindow w;
     double worstMs = 0;

@@ -76,7 +76,11 @@ void QtHost::setCommandEnabled(CommandButton button, bool enabled) {
 
 void QtHost::setMicroHelp(const std::string& text) {
     if (!m_widgets.microHelp) return;
-    m_widgets.microHelp->setText(QString::fromLatin1(text));
+    // Every bus cycle of a Run clears the text again; only a real change is
+    // worth a paint (a synchronous repaint per cycle would repaint the window).
+    const QString qtext = QString::fromLatin1(text);
+    if (qtext == m_widgets.microHelp->text()) return;
+    m_widgets.microHelp->setText(qtext);
     // The key wait shows its text before it starts waiting: paint it now.
     m_widgets.microHelp->repaint();
 }
