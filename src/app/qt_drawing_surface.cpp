@@ -87,7 +87,7 @@ void QtDrawingSurface::rectangle(int left, int top, int right, int bottom) {
     painter.setBrush(Qt::NoBrush);
     // An aliased QRect outline covers width + 1 pixels, so this spans left..right-1.
     painter.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
-    changed();
+    changed(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
 void QtDrawingSurface::ellipse(int left, int top, int right, int bottom) {
@@ -95,7 +95,7 @@ void QtDrawingSurface::ellipse(int left, int top, int right, int bottom) {
     preparePainter(painter, m_penColor, m_penWidth, m_penMode);
     painter.setBrush(m_brushColor);
     painter.drawEllipse(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
-    changed();
+    changed(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
 void QtDrawingSurface::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
@@ -112,7 +112,7 @@ void QtDrawingSurface::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x
     preparePainter(painter, m_penColor, m_penWidth, m_penMode);
     painter.drawArc(box, static_cast<int>(std::lround(start * 16)),
                     static_cast<int>(std::lround(span * 16)));
-    changed();
+    changed(box.toAlignedRect());
 }
 
 void QtDrawingSurface::moveTo(int x, int y) {
@@ -123,8 +123,8 @@ void QtDrawingSurface::lineTo(int x, int y) {
     QPainter painter(&m_image);
     preparePainter(painter, m_penColor, m_penWidth, m_penMode);
     painter.drawLine(m_penPosition, QPoint(x, y));
+    changed(QRect(m_penPosition, QPoint(x, y)).normalized());
     m_penPosition = QPoint(x, y);
-    changed();
 }
 
 void QtDrawingSurface::textOut(int x, int y, const std::string& text) {
@@ -136,15 +136,17 @@ void QtDrawingSurface::textOut(int x, int y, const std::string& text) {
     painter.fillRect(cell, m_brushColor);
     painter.setPen(m_fontColor);
     painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop, qtext);
-    changed();
+    changed(cell);
 }
 
 void QtDrawingSurface::invalidate() {
-    changed();
+    if (m_target) m_target->update();
 }
 
-void QtDrawingSurface::changed() {
-    if (m_target) m_target->update();
+void QtDrawingSurface::changed(const QRect& area) {
+    // The pen may reach a width's worth beyond the shape's rectangle.
+    const int margin = m_penWidth + 1;
+    if (m_target) m_target->update(area.adjusted(-margin, -margin, margin, margin));
 }
 
 } // namespace velkor

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 
 class QWidget;
 
@@ -39,8 +40,10 @@ class QtDrawingSurface : public DrawingSurface {
     const QImage& image() const { return m_image; }
 
   private:
-    // Shows the changed pixels at the next repaint of the target.
-    void changed();
+    // Shows the changed pixels inside `area` at the next repaint of the target.
+    // Only that area is repainted: lamps change after every settle of a Run, and
+    // repainting the whole window for each would cost far more than the lamp.
+    void changed(const QRect& area);
 
     QImage m_image;
     QWidget* m_target;
