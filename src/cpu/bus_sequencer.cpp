@@ -98,13 +98,17 @@ bool BusSequencer::waitForReady() {
     for (;;) {
         const int value = m_bus.readBusData();
         if ((value & kBusRY) != 0) {
-            m_host.processEvents();
+            if (std::chrono::steady_clock::now() - m_lastEvents >= kReadyEventInterval) {
+                m_host.processEvents();
+                m_lastEvents = std::chrono::steady_clock::now();
+            }
         } else {
             // Nothing in the window settles the board during the wait except its
             // activation, so block on the event source instead of spinning.
             if (!waited && beforeWait) beforeWait();
             waited = true;
             m_host.waitForEvents(kWaitSliceMs);
+            m_lastEvents = std::chrono::steady_clock::now();
         }
         if (m_flags.stopRequested != 0) return false;
         if ((value & kBusRY) != 0) return true;

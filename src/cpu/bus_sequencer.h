@@ -7,6 +7,7 @@
 #include "machine/host.h"
 #include "machine/options.h"
 
+#include <chrono>
 #include <functional>
 #include <random>
 
@@ -42,6 +43,10 @@ class BusSequencer : public BusCycles {
 
     /// How long one idle round of the RY wait blocks for window events.
     static constexpr int kWaitSliceMs = 20;
+    /// When RY is already 1, the window's events are handled at most this often:
+    /// every asynchronous cycle passes the wait, and handling events (with the
+    /// repaints they bring) per cycle would make an asynchronous Run crawl.
+    static constexpr std::chrono::milliseconds kReadyEventInterval{5};
 
   private:
     enum class Op { Address, Data, Command, Idle, WaitReady, Read, RandomBoth, RandomAddress };
@@ -63,6 +68,7 @@ class BusSequencer : public BusCycles {
     Host& m_host;
     BusPort& m_bus;
     IdleValues& m_idle;
+    std::chrono::steady_clock::time_point m_lastEvents{};
 };
 
 } // namespace velkor

@@ -159,6 +159,18 @@ TEST_F(SimulatorTest, ReadyWaitEndsAfterOneReadWhenRyIsOne) {
     EXPECT_EQ(sim->lastRunEnd(), RunEnd::Ended);
 }
 
+TEST_F(SimulatorTest, ReadyWaitsThatEndAtOnceDoNotHandleEventsEveryCycle) {
+    // Handling the window's events (and its repaints) in every asynchronous
+    // cycle made asynchronous Runs crawl; they are handled by time slice.
+    program({"loop: LMI A,5", "JMP loop"});
+    sim->options().syncBus = 0;
+    board.readValue = 0x8000 | 7;
+    sim->setStepLimit(4000);
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::StepLimit);
+    EXPECT_LT(host.processEventsCalls, 500) << "2000 cycles";
+}
+
 TEST_F(SimulatorTest, StopDuringReadyWaitLeavesTheRegisterAndTheCommandLine) {
     program({"MVI A,9", "LMI A,5", "MOV B,A"});
     sim->options().syncBus = 0;
