@@ -1,6 +1,6 @@
-// The real window, offscreen, running a CPU-only loop through its Run button:
-// instructions per second with Speed Up off and on, and how soon Stop ends a
-// run that would never end by itself.
+// The real window, offscreen, running programs through its Run button:
+// instructions per second of a CPU-only loop and of a bus-heavy loop with Speed
+// Up off and on, and how soon Stop ends a run that would never end by itself.
 
 #include <benchmark/benchmark.h>
 
@@ -75,18 +75,24 @@ BENCHMARK(BM_WindowRunLoop)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// A loop with a memory write and a read every five instructions, on the RAM
-// board of the examples (a U6264B decoded by a 74138): every bus phase settles
-// the board and repaints the lamps that changed (unless Speed Up is set).
+// A loop with a memory write and a read every five instructions on a RAM
+// board of the examples: every bus phase settles the board and repaints the
+// lamps that changed (unless Speed Up is set). Synchronous cycles run on the
+// RAM test board; asynchronous ones on the board whose circuit answers RY.
 void BM_WindowRunBusLoop(benchmark::State& state) {
     const bool speedUp = state.range(0) != 0;
+    const bool async = state.range(1) != 0;
     OffscreenWindow w;
-    if (w.window->boardEditor().loadScheme(VELKOR_EXAMPLES_DIR "/ram_test.sch") != 0) {
+    const char* scheme =
+        async ? VELKOR_EXAMPLES_DIR "/async_bus.sch" : VELKOR_EXAMPLES_DIR "/ram_test.sch";
+    if (w.window->boardEditor().loadScheme(scheme) != 0) {
         state.SkipWithError("the example board did not load");
         return;
     }
-    w.window->programEditor().setLines({"        MXI M,0x2000", "loop:   SMR A", "        LMR B",
-                                        "        INC A", "        JMP loop"});
+    w.window->programEditor().setLines({async ? "        MXI M,0x0100" : "        MXI M,0x2000",
+                                        "loop:   SMR A", "        LMR B", "        INC A",
+                                        "        JMP loop"});
+    if (async) w.window->OptionsAsynchrClick();
     if (speedUp) w.window->OptionsSpeedClick();
     velkor::Simulator& simulator = w.window->simulator();
     std::uint64_t executed = 0;
@@ -104,9 +110,8 @@ void BM_WindowRunBusLoop(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WindowRunBusLoop)
-    ->ArgName("speedUp")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"speedUp", "async"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
