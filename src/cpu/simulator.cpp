@@ -69,6 +69,11 @@ void Simulator::FormCreate() {
 }
 
 void Simulator::FormActivate() {
+    // While a program runs (also paused or between steps) the bus belongs to
+    // it: the idle sequence would leave the CPU driving the data bus in the
+    // middle of the program's cycles, so a chip that answers the next read
+    // would be reported as a short, and a stepped cycle would lose its phase.
+    if (m_flags.runActive != 0) return;
     m_board.setBusControl(kControlIdle);
     m_board.setBusAddress(m_idle.address());
     m_board.setBusData(m_idle.data());

@@ -72,7 +72,8 @@ class Simulator : private CpuServices {
     // Window events.
     /// Start-up: defaults, empty lists, an empty built board and a CPU reset.
     void FormCreate();
-    /// Activation: idle bus with random address and data, IT level noted.
+    /// Activation: idle bus with random address and data, IT level noted;
+    /// nothing while a program runs (also paused or between steps).
     void FormActivate();
     /// Key-down event of the main window.
     void FormKeyDown(int key) { velkor::FormKeyDown(m_keys, key); }

@@ -34,6 +34,22 @@ TEST_F(SimulatorTest, RunGoesToTheEndAndRestoresTheIdleState) {
     EXPECT_EQ(view.values.PC, 4); // the end shows the registers at once
 }
 
+TEST_F(SimulatorTest, ActivationLeavesTheBusAloneWhileAProgramRuns) {
+    program({"LMI A,5", "LMI B,6"});
+    sim->StepButtonClick(); // the run has started: the first line is shown
+    board.calls.clear();
+    sim->FormActivate(); // the user comes back to the window between steps
+    EXPECT_TRUE(board.calls.empty());
+    EXPECT_EQ(board.cpuDrivesData, 0);
+
+    sim->StopButtonClick();
+    sim->ResetButtonClick();
+    board.calls.clear();
+    sim->FormActivate(); // no program: the bus goes idle with random values
+    const std::vector<std::string> idle{"C31", "A", "D", "R", "R"};
+    EXPECT_EQ(board.shapes(), idle);
+}
+
 TEST_F(SimulatorTest, RunOfAnEmptyProgramEndsAtOnce) {
     program({"; nothing", ""});
     sim->RunButtonClick();
