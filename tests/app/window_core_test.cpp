@@ -100,6 +100,7 @@ class WindowCoreTest : public QObject {
     void boardPictureAndMouseEditing();
     void schemeOpenAsksFirstAndKeepsTheBoardOnCancelOrCorruption();
     void activationErrorIsReportedOncePerCause();
+    void activationDuringARunLeavesTheBusToTheProgram();
     void keypadButtonsDriveTheBoardKeypad();
 };
 
@@ -390,8 +391,8 @@ void WindowCoreTest::activationErrorIsReportedOncePerCause() {
     w.openChoices = {shorted};
     w.click("ButtonOpenScheme");
     w.setProgram({"        MVI A,1", "        MVI A,2"});
-    w.click("StepButton"); // builds the nets
-    QCOMPARE(w.runActive(), 1);
+    w.click("RunButton"); // builds the nets; no bus cycle, so no short yet
+    QCOMPARE(w.runActive(), 0);
     QVERIFY(w.messages().empty());
 
     const auto activate = [&w] {
@@ -410,6 +411,22 @@ void WindowCoreTest::activationErrorIsReportedOncePerCause() {
     QCOMPARE(w.messages().size(), std::size_t{2});
     // The window stays usable.
     w.click("ResetButton");
+    QCOMPARE(w.runActive(), 0);
+}
+
+void WindowCoreTest::activationDuringARunLeavesTheBusToTheProgram() {
+    // A RAM answers every read of the program; coming back to the window
+    // between steps must not leave the CPU driving the data bus against it.
+    ScriptedWindow w;
+    w.openChoices = {QString::fromUtf8(VELKOR_EXAMPLES_DIR "/ram_test.sch")};
+    w.click("ButtonOpenScheme");
+    w.setProgram({"        LMI A,0x2000", "        LMI B,0x2001"});
+    w.click("StepButton");
+    QEvent event(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&w, &event);
+    w.click("StepButton");
+    w.click("StepButton");
+    QVERIFY(w.messages().empty());
     QCOMPARE(w.runActive(), 0);
 }
 
