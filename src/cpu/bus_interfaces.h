@@ -7,7 +7,7 @@
 namespace velkor {
 
 /// Which command lines a bus cycle uses: MW/MR for memory, IW/IR for input/output.
-enum class BusSpace { Memory, Io };
+enum class BusSpace { MemorySpace, IoSpace };
 
 /// The bus cycles that memory and input/output instructions run on the board.
 /// In micro-step mode each call runs only the next phase of the cycle.

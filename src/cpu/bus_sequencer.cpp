@@ -17,7 +17,7 @@ int BusSequencer::WriteCycle(int address, std::uint8_t value, BusSpace space) {
         {Op::Command, "Waiting for RDY = 1"},  {Op::WaitReady, "Command cancel"},
         {Op::Idle, "Address and data cancel"}, {Op::RandomBoth, ""},
     };
-    const bool memory = space == BusSpace::Memory;
+    const bool memory = space == BusSpace::MemorySpace;
     const int command = memory ? kControlMemoryWrite : kControlIoWrite;
     const char* help = memory ? "Setting command MW = 0" : "Setting command IOW = 0";
     if (m_options.syncBus != 0)
@@ -36,7 +36,7 @@ int BusSequencer::ReadCycle(int address, std::uint8_t& target, BusSpace space) {
         {Op::WaitReady, "Reading data"}, {Op::Read, "Command cancel"},
         {Op::Idle, "Address cancel"},    {Op::RandomAddress, ""},
     };
-    const bool memory = space == BusSpace::Memory;
+    const bool memory = space == BusSpace::MemorySpace;
     const int command = memory ? kControlMemoryRead : kControlIoRead;
     const char* help = memory ? "Setting command MR = 0" : "Setting command IOR = 0";
     if (m_options.syncBus != 0)

@@ -244,12 +244,12 @@ inline int Executor::ExecuteLine(int line) {
     }
     case MOV: *d.r1 = *d.r2; return NextLine;
     case MVI: *d.r1 = static_cast<std::uint8_t>(d.n); return NextLine;
-    case SMI: return m_bus.WriteCycle(d.n, *d.r1, BusSpace::Memory);
-    case LMI: return m_bus.ReadCycle(d.n, *d.r1, BusSpace::Memory);
-    case SMR: return m_bus.WriteCycle(c.MP, *d.r1, BusSpace::Memory);
-    case LMR: return m_bus.ReadCycle(c.MP, *d.r1, BusSpace::Memory);
-    case OUT: return m_bus.WriteCycle(d.n, *d.r1, BusSpace::Io);
-    case INN: return m_bus.ReadCycle(d.n, *d.r1, BusSpace::Io);
+    case SMI: return m_bus.WriteCycle(d.n, *d.r1, BusSpace::MemorySpace);
+    case LMI: return m_bus.ReadCycle(d.n, *d.r1, BusSpace::MemorySpace);
+    case SMR: return m_bus.WriteCycle(c.MP, *d.r1, BusSpace::MemorySpace);
+    case LMR: return m_bus.ReadCycle(c.MP, *d.r1, BusSpace::MemorySpace);
+    case OUT: return m_bus.WriteCycle(d.n, *d.r1, BusSpace::IoSpace);
+    case INN: return m_bus.ReadCycle(d.n, *d.r1, BusSpace::IoSpace);
     case DecodedOp::MvxSA: c.SP = c.B * 256 + c.A; return NextLine;
     case DecodedOp::MvxMA: c.MP = c.B * 256 + c.A; return NextLine;
     case DecodedOp::MvxCS:

@@ -18,11 +18,11 @@ class MapBus : public BusCycles, public CpuServices {
     std::map<int, int> memory, io;
 
     int WriteCycle(int address, std::uint8_t value, BusSpace space) override {
-        (space == BusSpace::Memory ? memory : io)[address] = value;
+        (space == BusSpace::MemorySpace ? memory : io)[address] = value;
         return NextLine;
     }
     int ReadCycle(int address, std::uint8_t& target, BusSpace space) override {
-        target = static_cast<std::uint8_t>((space == BusSpace::Memory ? memory : io)[address]);
+        target = static_cast<std::uint8_t>((space == BusSpace::MemorySpace ? memory : io)[address]);
         return NextLine;
     }
     void DisplayChar(std::uint8_t) override {}

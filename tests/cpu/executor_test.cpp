@@ -406,12 +406,12 @@ TEST_F(ExecutorTest, BusInstructionsRunOneCycleWithAddressSpaceAndRegister) {
         int reg; ///< 0..3 = A..D, the register written or read into
     };
     const Case cases[] = {
-        {"SMI", code(SMI, "D0x8000"), true, 0x8000, BusSpace::Memory, 3},
-        {"LMI", code(LMI, "a16"), false, 16, BusSpace::Memory, 0},
-        {"SMR uses MP", code(SMR, "C"), true, 0x1234, BusSpace::Memory, 2},
-        {"LMR uses MP", code(LMR, "b"), false, 0x1234, BusSpace::Memory, 1},
-        {"OUT", code(OUT, "A0xFFFF"), true, 0xFFFF, BusSpace::Io, 0},
-        {"INN", code(INN, "D07"), false, 7, BusSpace::Io, 3},
+        {"SMI", code(SMI, "D0x8000"), true, 0x8000, BusSpace::MemorySpace, 3},
+        {"LMI", code(LMI, "a16"), false, 16, BusSpace::MemorySpace, 0},
+        {"SMR uses MP", code(SMR, "C"), true, 0x1234, BusSpace::MemorySpace, 2},
+        {"LMR uses MP", code(LMR, "b"), false, 0x1234, BusSpace::MemorySpace, 1},
+        {"OUT", code(OUT, "A0xFFFF"), true, 0xFFFF, BusSpace::IoSpace, 0},
+        {"INN", code(INN, "D07"), false, 7, BusSpace::IoSpace, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
