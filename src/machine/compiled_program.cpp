@@ -29,18 +29,25 @@ int digitValue(char c) {
 } // namespace
 
 int readNumber(std::string_view text) {
+    std::size_t length = 0;
+    return readNumber(text, length);
+}
+
+int readNumber(std::string_view text, std::size_t& length) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
+    length = 0;
+    if (i >= text.size() || digitValue(text[i]) >= 10) return 0;
     int base = 10;
     if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
         digitValue(text[i + 2]) < 16) {
         base = 16;
         i += 2;
-    } else if (i < text.size() && text[i] == '0') {
+    } else if (text[i] == '0') {
         base = 8;
     }
     // Accumulate in 64 bits and stop growing once past the int range: the result
@@ -52,6 +59,7 @@ int readNumber(std::string_view text) {
         if (d >= base) break;
         if (value <= limit) value = value * base + d;
     }
+    length = i;
     if (negative) value = -value;
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;

@@ -40,6 +40,10 @@ struct CompiledProgram {
 /// INT_MIN, which every range check then refuses.
 int readNumber(std::string_view text);
 
+/// `readNumber` of the start of `text` that also tells how many characters the
+/// number took: `length` is 0 when no digit follows the optional sign.
+int readNumber(std::string_view text, std::size_t& length);
+
 /// True when the text is a character literal: apostrophe, one character, apostrophe.
 bool isCharLiteral(std::string_view text);
 
