@@ -116,11 +116,7 @@ bool BusSequencer::waitForReady() {
 }
 
 void BusSequencer::lockButtonsForAsync() {
-    m_host.setCommandEnabled(CommandButton::Syntax, false);
-    m_host.setCommandEnabled(CommandButton::Reset, false);
-    m_host.setCommandEnabled(CommandButton::Run, false);
-    m_host.setCommandEnabled(CommandButton::Step, false);
-    m_host.setCommandEnabled(CommandButton::Stop, true);
+    setCommandButtons(m_host, false, false, false, false, true);
 }
 
 } // namespace velkor

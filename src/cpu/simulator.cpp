@@ -96,19 +96,16 @@ int Simulator::assembleAndBuild() {
 }
 
 void Simulator::lockForRun() {
-    m_host.setCommandEnabled(CommandButton::Syntax, false);
-    m_host.setCommandEnabled(CommandButton::Reset, false);
-    m_host.setCommandEnabled(CommandButton::Run, false);
-    m_host.setCommandEnabled(CommandButton::Step, false);
-    m_host.setCommandEnabled(CommandButton::Stop, true);
+    setCommandButtons(m_host, false, false, false, false, true);
 }
 
 void Simulator::setIdleButtons() {
-    m_host.setCommandEnabled(CommandButton::Syntax, true);
-    m_host.setCommandEnabled(CommandButton::Reset, true);
-    m_host.setCommandEnabled(CommandButton::Run, true);
-    m_host.setCommandEnabled(CommandButton::Step, true);
-    m_host.setCommandEnabled(CommandButton::Stop, false);
+    setCommandButtons(m_host, true, true, true, true, false);
+}
+
+void Simulator::setSteppingButtons() {
+    // Paused or between steps; Run waits until a stepped bus cycle is complete.
+    setCommandButtons(m_host, false, true, m_cpu->busPhase == 0, true, false);
 }
 
 void Simulator::makeEditable() {
@@ -142,11 +139,7 @@ void Simulator::RunButtonClick() {
     }
     if (result == -1) {
         m_flags.runActive = 1;
-        m_host.setCommandEnabled(CommandButton::Syntax, false);
-        m_host.setCommandEnabled(CommandButton::Reset, true);
-        m_host.setCommandEnabled(CommandButton::Step, true);
-        m_host.setCommandEnabled(CommandButton::Stop, false);
-        m_host.setCommandEnabled(CommandButton::Run, m_cpu->busPhase == 0);
+        setSteppingButtons();
         return;
     }
     m_flags.runActive = 0;
@@ -354,11 +347,7 @@ int Simulator::StepProgram() {
             ++m_executed;
             if (*m_keypadState != -1) keypadFollowUp(r);
         }
-        m_host.setCommandEnabled(CommandButton::Syntax, false);
-        m_host.setCommandEnabled(CommandButton::Reset, true);
-        m_host.setCommandEnabled(CommandButton::Step, true);
-        m_host.setCommandEnabled(CommandButton::Stop, false);
-        m_host.setCommandEnabled(CommandButton::Run, cpu.busPhase == 0);
+        setSteppingButtons();
         if (m_flags.stopRequested != 0) {
             showWarning(m_host, kRuntimeError, "Program stopped by user!");
             ShowRegisters();

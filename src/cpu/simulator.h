@@ -160,6 +160,7 @@ class Simulator : private CpuServices {
     int assembleAndBuild();
     void lockForRun();
     void setIdleButtons();
+    void setSteppingButtons();
     void endStepRun();
     void makeEditable();
     void keypadFollowUp(int& result);

@@ -38,6 +38,15 @@ class Host {
     virtual void focusMainWindow() = 0;
 };
 
+/// Enables or disables all five command buttons at once.
+inline void setCommandButtons(Host& host, bool syntax, bool reset, bool run, bool step, bool stop) {
+    host.setCommandEnabled(CommandButton::Syntax, syntax);
+    host.setCommandEnabled(CommandButton::Reset, reset);
+    host.setCommandEnabled(CommandButton::Run, run);
+    host.setCommandEnabled(CommandButton::Step, step);
+    host.setCommandEnabled(CommandButton::Stop, stop);
+}
+
 /// Convenience for the common case: a warning box with an OK button.
 inline void showWarning(Host& host, const std::string& caption, const std::string& text) {
     host.messageBox(caption, text, MessageIcon::Warning, MessageButtons::Ok);
