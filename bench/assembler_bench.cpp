@@ -1,46 +1,13 @@
 // Assembling a 10,000-row program: labels every few rows, jumps and calls to
 // them, comments, BYTE rows and every operand form.
 #include "assembler/assembler.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
 
 namespace {
-
-class BenchEditor : public velkor::ProgramEditor {
-  public:
-    std::vector<std::string> rows;
-    int start = 0;
-    int rowCount() const override { return static_cast<int>(rows.size()); }
-    std::string rowText(int row) const override { return rows[static_cast<std::size_t>(row)]; }
-    void select(int s, int) override { start = s; }
-    int selectionStart() const override { return start; }
-    void setSelectionVisible(bool) override {}
-    int selectionColor() const override { return velkor::kColorBlack; }
-    void setSelectionColor(int) override {}
-    void setSelectionBold(bool) override {}
-    void setDefaultColor(int) override {}
-    bool modified() const override { return false; }
-    void setModified(bool) override {}
-    void setReadOnly(bool) override {}
-    void setFocus() override {}
-};
-
-class SilentHost : public velkor::Host {
-  public:
-    velkor::MessageAnswer messageBox(const std::string&, const std::string&, velkor::MessageIcon,
-                                     velkor::MessageButtons) override {
-        return velkor::MessageAnswer::Ok;
-    }
-    void setCommandEnabled(velkor::CommandButton, bool) override {}
-    void setMicroHelp(const std::string&) override {}
-    void setDisplayLines(const std::vector<std::string>&) override {}
-    void processEvents() override {}
-    void waitForEvents(int) override {}
-    bool shiftHeld() const override { return false; }
-    void focusMainWindow() override {}
-};
 
 std::vector<std::string> program(int rows) {
     static const char* const kBody[] = {
@@ -65,9 +32,8 @@ std::vector<std::string> program(int rows) {
 }
 
 void BM_AssembleProgram10k(benchmark::State& state) {
-    BenchEditor editor;
-    editor.rows = program(10000);
-    SilentHost host;
+    velkor::bench::RowsEditor editor(program(10000));
+    velkor::bench::QuietHost host;
     velkor::CompiledProgram compiled;
     velkor::CpuState cpu;
     velkor::Assembler assembler(compiled, cpu);

@@ -1,6 +1,7 @@
 // Settling speed: a memory write cycle plus a read cycle, as the synchronous
 // bus sequencer issues them, on a small decoded memory system.
 
+#include "bench_support.h"
 #include "board/board_simulation.h"
 #include "board/chip_catalogue.h"
 #include "machine/host.h"
@@ -14,22 +15,6 @@
 namespace {
 
 using namespace velkor;
-
-class SilentHost : public Host {
-  public:
-    MessageAnswer messageBox(const std::string&, const std::string& text, MessageIcon,
-                             MessageButtons) override {
-        std::cerr << "board_bench: unexpected message: " << text << "\n";
-        std::abort();
-    }
-    void setCommandEnabled(CommandButton, bool) override {}
-    void setMicroHelp(const std::string&) override {}
-    void setDisplayLines(const std::vector<std::string>&) override {}
-    void processEvents() override {}
-    void waitForEvents(int) override {}
-    bool shiftHeld() const override { return false; }
-    void focusMainWindow() override {}
-};
 
 // Wiring helpers: every pin is reached through a free hole of its column strip.
 struct Wiring {
@@ -110,7 +95,7 @@ void buildMemorySystem(BoardSimulation& sim) {
 }
 
 void BM_WriteReadCycle(benchmark::State& state) {
-    SilentHost host;
+    bench::QuietHost host;
     Options options;
     BoardSimulation sim(host, options);
     buildMemorySystem(sim);

@@ -1,6 +1,7 @@
 // Full board redraws per second: drawBoard of a board with nine chips and 150
 // wires onto a surface that discards every call, so only the editor's own work
 // (and the virtual calls) is measured.
+#include "bench_support.h"
 #include "board/board_simulation.h"
 #include "board/chip_catalogue.h"
 #include "board/drawing_surface.h"
@@ -33,23 +34,8 @@ class NullSurface : public DrawingSurface {
     void invalidate() override { ++calls; }
 };
 
-class NullHost : public Host {
-  public:
-    MessageAnswer messageBox(const std::string&, const std::string&, MessageIcon,
-                             MessageButtons) override {
-        return MessageAnswer::Ok;
-    }
-    void setCommandEnabled(CommandButton, bool) override {}
-    void setMicroHelp(const std::string&) override {}
-    void setDisplayLines(const std::vector<std::string>&) override {}
-    void processEvents() override {}
-    void waitForEvents(int) override {}
-    bool shiftHeld() const override { return false; }
-    void focusMainWindow() override {}
-};
-
 void BM_DrawFullBoard(benchmark::State& state) {
-    NullHost host;
+    bench::QuietHost host;
     Options options;
     BoardSimulation sim(host, options);
     NullSurface surface;

@@ -3,6 +3,7 @@
 // that writes and reads a RAM chip on the board every few instructions.
 
 #include "../tests/cli/ram_board.h"
+#include "bench_support.h"
 #include "cpu/simulator.h"
 
 #include <benchmark/benchmark.h>
@@ -14,43 +15,6 @@ namespace {
 
 using namespace velkor;
 
-class QuietHost : public Host {
-  public:
-    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
-                             MessageButtons) override {
-        std::cerr << "run_bench: unexpected message: " << caption << ": " << text << "\n";
-        std::abort();
-    }
-    void setCommandEnabled(CommandButton, bool) override {}
-    void setMicroHelp(const std::string&) override {}
-    void setDisplayLines(const std::vector<std::string>&) override {}
-    void processEvents() override {}
-    void waitForEvents(int) override {}
-    bool shiftHeld() const override { return false; }
-    void focusMainWindow() override {}
-};
-
-class Rows : public ProgramEditor {
-  public:
-    explicit Rows(std::vector<std::string> rows) : m_rows(std::move(rows)) {}
-    int rowCount() const override { return static_cast<int>(m_rows.size()); }
-    std::string rowText(int row) const override { return m_rows[static_cast<std::size_t>(row)]; }
-    void select(int, int) override {}
-    int selectionStart() const override { return 0; }
-    void setSelectionVisible(bool) override {}
-    int selectionColor() const override { return kColorBlack; }
-    void setSelectionColor(int) override {}
-    void setSelectionBold(bool) override {}
-    void setDefaultColor(int) override {}
-    bool modified() const override { return false; }
-    void setModified(bool) override {}
-    void setReadOnly(bool) override {}
-    void setFocus() override {}
-
-  private:
-    std::vector<std::string> m_rows;
-};
-
 class NoView : public RegisterView {
   public:
     void showRegisters(const RegisterValues&, const StackWindow&) override {}
@@ -61,8 +25,8 @@ class NoView : public RegisterView {
 // Run, the next Run starts it again from the top).
 void runSlices(benchmark::State& state, std::vector<std::string> program, bool ramBoard,
                std::uint64_t slice) {
-    QuietHost host;
-    Rows editor(std::move(program));
+    bench::QuietHost host;
+    bench::RowsEditor editor(std::move(program));
     NoView view;
     auto sim = std::make_unique<Simulator>(host, editor, view);
     sim->FormCreate();
