@@ -1,5 +1,6 @@
 #include "app/about_form.h"
 #include "app/main_form.h"
+#include "scripted_window.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -20,40 +21,21 @@
 #include <QToolButton>
 #include <QtTest>
 #include <ctime>
-#include <deque>
 
 using namespace velkor;
 
 namespace {
 
-// The main window with its dialogs answered from queues instead of a person.
-class ScriptedForm : public TMainForm {
+// The scripted window, with printing cancelled and scheme saves counted.
+class ScriptedForm : public velkor::testing::ScriptedDialogs {
   public:
-    ScriptedForm() { host().unattended = true; }
-
-    std::deque<QString> openChoices;
-    std::deque<QString> saveChoices;
-    std::vector<FileDialogState> saveDialogsShown;
     int schemeSaves = 0;
 
   protected:
-    QString chooseOpenFile(FileDialogState&) override { return take(openChoices); }
-    QString chooseSaveFile(FileDialogState& dialog) override {
-        saveDialogsShown.push_back(dialog);
-        return take(saveChoices);
-    }
     bool choosePrinter(QPrinter&) override { return false; }
     bool saveScheme() override {
         ++schemeSaves;
         return true;
-    }
-
-  private:
-    static QString take(std::deque<QString>& queue) {
-        if (queue.empty()) return {};
-        QString next = queue.front();
-        queue.pop_front();
-        return next;
     }
 };
 

@@ -3,6 +3,7 @@
 // scheme commands.
 
 #include "app/main_form.h"
+#include "scripted_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,21 +17,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-#include <deque>
 
 using namespace velkor;
 
 namespace {
 
-// The main window with its file dialogs answered from queues and every message
-// box recorded instead of shown.
-class ScriptedWindow : public TMainForm {
+// The scripted window with helpers to press its buttons and read its widgets.
+class ScriptedWindow : public velkor::testing::ScriptedDialogs {
   public:
-    ScriptedWindow() { host().unattended = true; }
-
-    std::deque<QString> openChoices;
-    std::deque<QString> saveChoices;
-
     QToolButton* button(const char* name) { return findChild<QToolButton*>(name); }
     void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
     void clickBoard(int x, int y, Qt::MouseButton mouse = Qt::LeftButton) {
@@ -63,18 +57,6 @@ class ScriptedWindow : public TMainForm {
     void putCaretOnRow(int row) {
         QTextCursor cursor(richEdit().document()->findBlockByNumber(row));
         richEdit().setTextCursor(cursor);
-    }
-
-  protected:
-    QString chooseOpenFile(FileDialogState&) override { return take(openChoices); }
-    QString chooseSaveFile(FileDialogState&) override { return take(saveChoices); }
-
-  private:
-    static QString take(std::deque<QString>& queue) {
-        if (queue.empty()) return {};
-        QString next = queue.front();
-        queue.pop_front();
-        return next;
     }
 };
 
