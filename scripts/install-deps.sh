@@ -4,7 +4,10 @@
 set -euo pipefail
 
 packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-liberation2 clang-format)
+          fonts-liberation2 clang-format
+          # the Debian package and its checks
+          dpkg-dev file help2man librsvg2-bin lintian desktop-file-utils appstream
+          libxml2-utils)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

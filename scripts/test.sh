@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the whole project
-# (window tests on the offscreen platform), and the core libraries once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# (window tests on the offscreen platform), the Debian package and its checks,
+# and the core libraries once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,6 +12,7 @@ jobs="$(nproc)"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+bash scripts/package-check.sh build/test
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_BUILD_APP=OFF
 cmake --build build/sanitize -j "$jobs"

@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -638,14 +639,17 @@ void TMainForm::buildStatusPanel() {
 
 void TMainForm::FormCreate() {
     // Hints reach showHint through the status-tip events (see event()).
-    const QString ownFolder = QCoreApplication::applicationDirPath();
-    m_dialogs.OpenDialog = {QString::fromLatin1(kProgramFilter), QStringLiteral("asm"), ownFolder,
+    const StartFolders start =
+        startFolders(QCoreApplication::applicationDirPath(),
+                     QStringLiteral(VELKOR_EXAMPLES_FROM_BINDIR), QDir::homePath());
+    m_dialogs.OpenDialog = {QString::fromLatin1(kProgramFilter), QStringLiteral("asm"), start.open,
                             QString()};
     m_dialogs.SaveDialog = {QString::fromLatin1(kSaveProgramFilter), QStringLiteral("asm"),
-                            ownFolder, QString()};
+                            start.save, QString()};
     m_dialogs.OpenSchemaDialog = {QString::fromLatin1(kSchemeFilter), QStringLiteral("sch"),
-                                  ownFolder, QString()};
-    m_dialogs.SaveSchemaDialog = m_dialogs.OpenSchemaDialog;
+                                  start.open, QString()};
+    m_dialogs.SaveSchemaDialog = {QString::fromLatin1(kSchemeFilter), QStringLiteral("sch"),
+                                  start.save, QString()};
     m_display->clear();
     m_labelSyn->setText(QString::fromLatin1(kSynchronousText));
     setEditorMargins();

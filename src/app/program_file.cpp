@@ -153,6 +153,13 @@ void handOverFolder(FileDialogs& dialogs, FileEvent event, const QString& path) 
     }
 }
 
+StartFolders startFolders(const QString& appDir, const QString& examplesRelative,
+                          const QString& homeDir) {
+    const QDir examples(QDir(appDir).filePath(examplesRelative));
+    if (examplesRelative.isEmpty() || !examples.exists()) return {appDir, appDir};
+    return {examples.canonicalPath(), homeDir};
+}
+
 QString qtNameFilter(const QString& filter) {
     const QStringList parts = filter.split(u'|');
     QStringList names;

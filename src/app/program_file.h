@@ -51,6 +51,21 @@ enum class FileEvent { ProgramOpen, ProgramSaveAs, SchemeSave, SchemeLoad };
 /// two dialogs of the other kind get the folder with no file.
 void handOverFolder(FileDialogs& dialogs, FileEvent event, const QString& path);
 
+/// Where the file dialogs start.
+struct StartFolders {
+    QString open; ///< the program and scheme open dialogs
+    QString save; ///< the program and scheme save dialogs
+};
+
+/// The dialogs' start folders for a window whose executable lies in `appDir`.
+/// Run from a build tree, all four start in `appDir`. Installed, with the
+/// examples at `examplesRelative` from `appDir` (../share/velkor/examples),
+/// the open dialogs start in the examples and the save dialogs in `homeDir`:
+/// the executable's folder is then a system folder that holds no programs and
+/// takes no files.
+StartFolders startFolders(const QString& appDir, const QString& examplesRelative,
+                          const QString& homeDir);
+
 /// A Qt name filter ("A (*.a);;B (*.b)") from a "description|pattern|..." filter.
 QString qtNameFilter(const QString& filter);
 

@@ -4,6 +4,7 @@
 #include "cpu/simulator.h"
 #include "editor/board_editor.h"
 #include "machine/program_editor.h"
+#include "velkor/version.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +24,25 @@ namespace {
 constexpr const char* kUsage =
     "usage: velkor-run PROGRAM [--scheme FILE.sch] [--max-steps N] [--timeout SECONDS]\n"
     "                  [--async] [--int-change] [--keys TEXT] [--press K:FROM:TO]... [--json]\n";
+
+constexpr const char* kHelp =
+    "Runs a Velkor program headless on the same core as the window: the board is\n"
+    "built and checked, the CPU reset and the program run as the Run command does.\n"
+    "\n"
+    "Options:\n"
+    "  --scheme FILE.sch   load this board before running\n"
+    "  --max-steps N       stop before instruction N + 1 (result step-limit)\n"
+    "  --timeout SECONDS   stop after this time, also inside a wait (result timeout)\n"
+    "  --async             asynchronous bus: every cycle waits for RY\n"
+    "  --int-change        interrupts on a rising IT instead of its level\n"
+    "  --keys TEXT         codes that successive SCALL key calls read (\\r \\n \\e \\\\)\n"
+    "  --press K:FROM:TO   keypad key K (hex digit) held from instruction FROM to TO\n"
+    "  --json              print the report as one JSON object\n"
+    "  --help              print this help and exit\n"
+    "  --version           print the version and exit\n"
+    "\n"
+    "Exit status: 0 end, 1 syntax error, 2 board or runtime error, 3 step limit or\n"
+    "timeout, 64 bad usage or an unreadable file.\n";
 
 struct Press {
     int key;
@@ -439,6 +459,16 @@ std::vector<std::string> splitProgramRows(const std::string& text) {
 }
 
 int runVelkor(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    for (const std::string& arg : args) {
+        if (arg == "--help") {
+            out << kUsage << '\n' << kHelp;
+            return runexit::kEnd;
+        }
+        if (arg == "--version") {
+            out << "velkor-run " << kVersion << '\n';
+            return runexit::kEnd;
+        }
+    }
     Arguments a;
     try {
         a = parseArguments(args);

@@ -130,6 +130,25 @@ TEST(HandOverFolder, EachEventHandsItsFolderToTheOtherDialogs) {
     }
 }
 
+TEST(StartFolders, BuildTreeUsesOwnFolderInstalledUsesExamplesAndHome) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString bin = root.filePath("usr/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString relative = "../share/velkor/examples";
+
+    // A build tree: nothing beside the executable.
+    StartFolders start = startFolders(bin, relative, "/home/student");
+    EXPECT_EQ(start.open, bin);
+    EXPECT_EQ(start.save, bin);
+
+    // Installed: the examples folder exists at the relative path.
+    ASSERT_TRUE(QDir().mkpath(root.filePath("usr/share/velkor/examples")));
+    start = startFolders(bin, relative, "/home/student");
+    EXPECT_EQ(start.open, QDir(root.filePath("usr/share/velkor/examples")).canonicalPath());
+    EXPECT_EQ(start.save, QStringLiteral("/home/student"));
+}
+
 TEST(QtNameFilter, TurnsDescriptionPatternPairsIntoQtFilters) {
     EXPECT_EQ(qtNameFilter("ASM Files (*.asm)|*.asm|Text Files (*.txt)|*.txt"),
               QStringLiteral("ASM Files (*.asm);;Text Files (*.txt)"));
