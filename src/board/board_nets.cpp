@@ -332,10 +332,12 @@ void BoardSimulation::markChip(int index) {
 }
 
 void BoardSimulation::connectionError(const char* text) {
+    if (beforeMessage) beforeMessage();
     showWarning(m_host, kConnectionError, text);
 }
 
 void BoardSimulation::simulationError(const char* text) {
+    if (beforeMessage) beforeMessage();
     showWarning(m_host, "Simulation Error", text);
 }
 

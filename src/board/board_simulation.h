@@ -3,6 +3,7 @@
 #include "board/board.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace velkor {
@@ -148,6 +149,9 @@ class BoardSimulation {
     void setDrawingSurface(DrawingSurface* surface) { m_surface = surface; }
     /// Lamp and display refresh; null refreshes nothing.
     void setIndicatorSink(IndicatorSink* sink) { m_indicators = sink; }
+    /// Called just before an error message box is shown (the CPU side brings
+    /// its register panel up to date); empty calls nothing.
+    std::function<void()> beforeMessage;
 
     // --- Nets and connection checks --------------------------------------
 

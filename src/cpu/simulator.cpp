@@ -39,7 +39,10 @@ Simulator::Simulator(Host& host, ProgramEditor& editor, RegisterView& view, Boar
       m_sequencer(*m_cpu, m_options, m_flags, host, m_board, m_idle),
       m_executor(*m_cpu, m_program, m_sequencer, *this), m_keypadState(&m_board.keypadState()),
       m_keypadHeldKey(&m_board.keypadHeldKey()) {
+    // The panel is brought up to date before every wait and every message box
+    // that can come up while a Run defers its refresh to the next time slice.
     m_sequencer.beforeWait = [this] { flushRegisters(); };
+    if (m_owned != nullptr) m_owned->simulation.beforeMessage = [this] { flushRegisters(); };
 }
 
 Simulator::~Simulator() = default;
@@ -282,7 +285,7 @@ int Simulator::RunProgram() {
         }
         if (r < NextLine) [[unlikely]] {
             m_executed = executed;
-            if (r == BadOpcode) showWarning(m_host, kRuntimeError, "Unknown instruction!");
+            if (r == BadOpcode) runtimeError("Unknown instruction!");
             m_flags.runActive = 0;
             ShowRegisters();
             m_lastEnd = r == BadOpcode ? RunEnd::RuntimeError : RunEnd::BoardError;
@@ -349,7 +352,7 @@ int Simulator::StepProgram() {
         }
         setSteppingButtons();
         if (m_flags.stopRequested != 0) {
-            showWarning(m_host, kRuntimeError, "Program stopped by user!");
+            runtimeError("Program stopped by user!");
             ShowRegisters();
             m_lastEnd = RunEnd::Stopped;
             return 1;
@@ -366,7 +369,7 @@ int Simulator::StepProgram() {
             return 1;
         }
         if (r == BadOpcode) {
-            showWarning(m_host, kRuntimeError, "Unknown instruction!");
+            runtimeError("Unknown instruction!");
             m_lastEnd = RunEnd::RuntimeError;
             return 1;
         }
@@ -376,7 +379,13 @@ int Simulator::StepProgram() {
     if (r >= 0 && r < n) {
         removeBold();
         HighlightLine(listNumber(m_program.CodeRows[static_cast<std::size_t>(r)]));
-        if (cpu.busPhase == 0) openSteppedCycle(r);
+        if (cpu.busPhase == 0) {
+            openSteppedCycle(r);
+            // The line just highlighted may have opened a stepped bus cycle:
+            // Run stays disabled until it is complete (Part 3.2), so the buttons
+            // set after the instruction are set again now that busPhase is known.
+            setSteppingButtons();
+        }
     } else {
         // Past the last line (or a target beyond it): the run ends normally.
         ClearHighlight();
@@ -384,6 +393,7 @@ int Simulator::StepProgram() {
         makeEditable();
         m_flags.runActive = 0;
         cpu.busPhase = 0;
+        cpu.eitPending = false; // the Step command's end of a run (Part 3.6)
         m_host.setCommandEnabled(CommandButton::Syntax, true);
         m_lastEnd = RunEnd::Ended;
     }
@@ -394,6 +404,7 @@ int Simulator::StepProgram() {
 int Simulator::ResetCpu() {
     CpuState& cpu = *m_cpu;
     cpu.A = cpu.B = cpu.C = cpu.D = cpu.F = cpu.IE = 0;
+    cpu.eitPending = false; // a new run never starts with interrupts about to be enabled
     cpu.PC = cpu.SP = cpu.MP = 0;
     m_flags.stackViewBase = 0;
     cpu.ByteCount = 0;
@@ -470,7 +481,7 @@ int Simulator::InterruptTest(int r, int here) {
     const std::string name = format("int0%.1x", static_cast<unsigned>(vector));
     const int line = FindLabelLine(m_program, name);
     if (line < 0) {
-        showWarning(m_host, kRuntimeError, "Nonexisting label " + name + ": !");
+        runtimeError("Nonexisting label " + name + ": !");
         return kInterruptFailed;
     }
     const int returnLine = r == NextLine ? here + 1 : r;
@@ -612,6 +623,13 @@ void Simulator::flushRegisters() {
     if (m_registersPending) publishRegisters();
 }
 
+void Simulator::runtimeError(const std::string& text) {
+    // A Run refreshes the panel by time slice: show what the program has done
+    // before the box holds the window.
+    flushRegisters();
+    showWarning(m_host, kRuntimeError, text);
+}
+
 void Simulator::ShowStack() {
     m_view.showStack(stackWindow());
 }
@@ -638,22 +656,26 @@ int Simulator::WaitForKey() {
     m_host.setCommandEnabled(CommandButton::Run, false);
     m_host.setCommandEnabled(CommandButton::Step, false);
     m_host.setCommandEnabled(CommandButton::Stop, true);
-    m_host.focusMainWindow();
+    m_host.setDisplayEnabled(false);
     flushRegisters();
     int code = 0;
     for (;;) {
-        if (*m_keypadState != -1) {
-            // A keypad button took the focus; give it back to the window.
-            m_host.focusMainWindow();
-            *m_keypadState = -1;
-        }
+        // Every round: whatever took the focus (the editor, a keypad button, a
+        // panel field) gives it back, so every key reaches the window.
+        m_host.focusMainWindow();
+        // A keypad press has been noticed; its release (-2) stays pending for
+        // the run loop, which lets the board see the key go up (Part 3.3).
+        if (*m_keypadState >= 0) *m_keypadState = -1;
         if (m_keyFeed != nullptr && m_keyFeed->keyAvailable()) {
             code = m_keyFeed->takeKey();
             break;
         }
         if (m_keyFeed != nullptr || m_keys.keyHeld == 0) {
             m_host.waitForEvents(kWaitSliceMs);
-            if (m_flags.stopRequested != 0) return 0;
+            if (m_flags.stopRequested != 0) {
+                m_host.setDisplayEnabled(true);
+                return 0;
+            }
             continue;
         }
         m_keys.keyHeld = 0;
@@ -667,6 +689,7 @@ int Simulator::WaitForKey() {
         m_host.setCommandEnabled(CommandButton::Step, true);
         m_host.setCommandEnabled(CommandButton::Stop, false);
     }
+    m_host.setDisplayEnabled(true);
     return code;
 }
 

@@ -168,6 +168,7 @@ class Simulator : private CpuServices {
     void removeBold();
     void showRegistersDeferred();
     void publishRegisters();
+    void runtimeError(const std::string& text);
     void runCheckpoint();
     void rebuildBreakLines();
     int caretRow(int& rowStart) const;

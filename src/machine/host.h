@@ -36,6 +36,10 @@ class Host {
     virtual bool shiftHeld() const = 0;
     /// Gives the main window itself the input focus (key events go to it).
     virtual void focusMainWindow() = 0;
+    /// Enables or disables the text display memo (a key wait disables it, so it
+    /// greys out and takes neither clicks nor the focus). Hosts without a memo
+    /// have nothing to do.
+    virtual void setDisplayEnabled(bool /*enabled*/) {}
 };
 
 /// Enables or disables all five command buttons at once.

@@ -1,5 +1,7 @@
+#include "board/board.h"
 #include "simulator_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velkor::testing {
@@ -416,6 +418,197 @@ TEST_F(SimulatorTest, DisplayServiceWritesTheMemo) {
     EXPECT_EQ(host.displayLines, (std::vector<std::string>{"A", " B"}));
     sim->ResetButtonClick();
     EXPECT_TRUE(host.displayLines.empty());
+}
+
+// ---------------------------------------------------------------- issue 11
+
+TEST_F(SimulatorTest, RunStaysDisabledWhileAStepLandsInABusCycle) {
+    // Part 3.2: Run stays disabled while busPhase is not 0. A Step that executes
+    // a line and then highlights a bus instruction opens its cycle after the
+    // buttons of the step were set; the buttons follow the opened cycle.
+    program({"MVI A,7", "SMI 5,A", "MVI B,1"});
+    sim->options().microStep = 1;
+    sim->StepButtonClick(); // shows line 0
+    sim->StepButtonClick(); // runs MVI A,7, lands on SMI
+    EXPECT_EQ(cpu().busPhase, 1);
+    EXPECT_EQ(host.microHelp, "Setting address");
+    EXPECT_EQ(buttons(), (Buttons{false, true, false, true, false}));
+    for (int phase = 1; phase < 5; ++phase) {
+        sim->StepButtonClick();
+        EXPECT_EQ(buttons(), (Buttons{false, true, false, true, false})) << "phase " << phase;
+    }
+    sim->StepButtonClick(); // the last phase: the cycle is complete
+    EXPECT_EQ(cpu().busPhase, 0);
+    EXPECT_EQ(cpu().PC, 2);
+    EXPECT_EQ(buttons(), kStepping);
+    // A whole write cycle reached the board, strobe included.
+    const auto shapes = board.shapes();
+    EXPECT_NE(std::find(shapes.begin(), shapes.end(), "C30"), shapes.end());
+}
+
+TEST_F(SimulatorTest, RunStaysDisabledWhenAnInterruptStepLandsInABusCycle) {
+    // The interrupt routine's first line is a bus instruction: the Step that
+    // takes the interrupt opens its cycle, and Run follows.
+    program({"EIT", "MOV A,A", "JMP end", "int00: SMI 5,A", "end:"});
+    sim->options().microStep = 1;
+    board.onRead = [&] {
+        const bool ack = board.calls.size() >= 2 && board.calls[board.calls.size() - 2] == "C15";
+        return ack ? 0 : 0x100;
+    };
+    sim->StepButtonClick();
+    sim->StepButtonClick(); // EIT
+    sim->StepButtonClick(); // MOV A,A, then the interrupt: SMI highlighted
+    EXPECT_EQ(cpu().PC, 3);
+    EXPECT_EQ(cpu().busPhase, 1);
+    EXPECT_EQ(buttons(), (Buttons{false, true, false, true, false}));
+}
+
+TEST_F(SimulatorTest, StepRunEndingAfterEitLeavesNoPendingEit) {
+    // Part 3.6: eitPending is cleared by the Step command's end of a run. A
+    // program without EIT run next must not find interrupts enabled.
+    program({"EIT"});
+    sim->StepButtonClick();
+    sim->StepButtonClick(); // runs EIT; the run ends past the last line
+    EXPECT_EQ(sim->flags().runActive, 0);
+    EXPECT_FALSE(cpu().eitPending);
+
+    board.readValue = kBusIT; // IT held high: an enabled interrupt would be taken
+    program({"MVI A,1", "MVI A,2"});
+    sim->RunButtonClick();
+    EXPECT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(cpu().IE, 0);
+    EXPECT_EQ(view.values.IE, 0);
+}
+
+TEST_F(SimulatorTest, CpuResetClearsAPendingEit) {
+    // A reset, or the reset of a new run, starts with no pending EIT.
+    cpu().eitPending = true;
+    EXPECT_EQ(sim->ResetCpu(), 0);
+    EXPECT_FALSE(cpu().eitPending);
+
+    cpu().eitPending = true;
+    board.readValue = kBusIT;
+    program({"MVI A,1"});
+    sim->StepButtonClick();
+    sim->StepButtonClick();
+    EXPECT_EQ(cpu().IE, 0);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(SimulatorTest, MessageBoxOfARunShowsTheCurrentRegisters) {
+    // The panel is refreshed by time slice during a Run; a box raised in the
+    // middle of it must not show the values of an older slice.
+    program({"MVI A,199", "MXI M,0x1234", "EIT", "MOV A,A", "MOV A,A"});
+    board.readValue = kBusIT; // no routine int00: the interrupt ends the run
+    RegisterValues atBox{};
+    host.onMessage = [&] { atBox = view.values; };
+    sim->RunButtonClick();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Runtime Error: Nonexisting label int00: !"});
+    EXPECT_EQ(atBox.A, 199);
+    EXPECT_EQ(atBox.MP, 0x1234);
+    EXPECT_EQ(atBox.IE, 0); // the interrupt has been acknowledged
+}
+
+TEST_F(SimulatorTest, UnknownInstructionBoxOfARunShowsTheCurrentRegisters) {
+    program({"MVI A,1", "MVI B,42", "MVI C,3"});
+    sim->StepButtonClick(); // assembles, run active
+    sim->program().CodeLines[2] = std::string(1, '\x38') + "A";
+    sim->program().changed();
+    RegisterValues atBox{};
+    host.onMessage = [&] { atBox = view.values; };
+    sim->RunButtonClick();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Runtime Error: Unknown instruction!"});
+    EXPECT_EQ(atBox.A, 1);
+    EXPECT_EQ(atBox.B, 42);
+}
+
+TEST_F(SimulatorTest, KeyWaitKeepsTheFocusAndDisablesTheDisplay) {
+    // Part 3.5: the wait gives the window the focus on every round (whatever
+    // took it meanwhile) and disables the display memo until it ends.
+    program({"SCALL key", "SCALL key"});
+    int rounds = 0;
+    int focusAtRound = 0;
+    bool displayDuringWait = true;
+    host.onEvents = [&] {
+        ++rounds;
+        displayDuringWait = displayDuringWait && host.displayEnabled;
+        if (rounds == 3) focusAtRound = host.mainWindowFocusCalls;
+        if (rounds == 6) sim->FormKeyDown(32);
+        if (rounds == 8) sim->StopButtonClick();
+    };
+    sim->RunButtonClick();
+    EXPECT_EQ(cpu().D, 0); // the second wait was stopped
+    EXPECT_FALSE(displayDuringWait);
+    EXPECT_TRUE(host.displayEnabled); // enabled again after the key and after Stop
+    // Rounds 4, 5 and 6 each took the focus back.
+    EXPECT_GE(host.mainWindowFocusCalls - focusAtRound, 3);
+}
+
+TEST_F(SimulatorTest, KeypadReleaseDuringAKeyWaitIsHonoured) {
+    // A keypad click during the wait: the press is noticed, the release stays
+    // pending so that the run loop lets the key go up on the board.
+    program({"SCALL key", "MOV A,A"});
+    int rounds = 0;
+    host.onEvents = [&] {
+        ++rounds;
+        if (rounds == 2) board.keypad = board.heldKey = 6; // mouse-down on key 6
+        if (rounds == 4) board.keypad = -2;                // mouse-up
+        if (rounds == 6) sim->FormKeyDown(65);
+    };
+    sim->RunButtonClick();
+    EXPECT_EQ(cpu().D, 'a');
+    EXPECT_EQ(board.keypad, -1);
+    EXPECT_EQ(board.heldKey, -1); // the key is up for the board again
+}
+
+TEST_F(SimulatorTest, KeypadPressDuringAKeyWaitStaysHeldUntilItsRelease) {
+    // The wait notices a press (as Part 3.5 has it) but the key stays held for
+    // the board until its release has been handled.
+    program({"SCALL key", "MOV A,A", "MOV A,A"});
+    int rounds = 0;
+    host.onEvents = [&] {
+        ++rounds;
+        if (rounds == 2) board.keypad = board.heldKey = 6;
+        if (rounds == 4) sim->FormKeyDown(65);
+    };
+    struct Release : RunMonitor {
+        FakeBoardControl& board;
+        int heldBefore = -9;
+        explicit Release(FakeBoardControl& b) : board(b) {}
+        std::uint64_t atInstruction(std::uint64_t) override {
+            heldBefore = board.heldKey;
+            board.keypad = -2;
+            return UINT64_MAX;
+        }
+    } release(board);
+    sim->setRunMonitor(&release, sim->executedCount() + 2);
+    sim->RunButtonClick();
+    EXPECT_EQ(release.heldBefore, 6);
+    EXPECT_EQ(board.heldKey, -1);
+    EXPECT_EQ(board.keypad, -1);
+}
+
+TEST(BoardMessageDuringARun, ShowsTheCurrentRegisters) {
+    // A board error raised inside a bus cycle of a Run: the box comes from the
+    // board simulation, and the panel is brought up to date before it.
+    FakeHost host;
+    FakeProgramEditor editor;
+    FakeRegisterView view;
+    Simulator sim(host, editor, view);
+    sim.FormCreate();
+    Board& board = sim.boardSimulation()->board();
+    ASSERT_EQ(addWire(board, FixedContacts[contact::kData + 4], FixedContacts[contact::kGnd], 255),
+              0);
+    editor.rows = {"MVI A,199", "MVI B,5", "SMI 5,A"};
+    RegisterValues atBox{};
+    host.onMessage = [&] { atBox = view.values; };
+    sim.RunButtonClick();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Short connection on data bus!");
+    EXPECT_EQ(atBox.A, 199);
+    EXPECT_EQ(atBox.B, 5);
+    EXPECT_EQ(atBox.PC, 2);
 }
 
 } // namespace

@@ -31,10 +31,13 @@ class FakeHost : public Host {
     int processEventsCalls = 0;                       ///< processEvents plus waitForEvents calls
     bool shift = false;                               ///< what shiftHeld answers
     int mainWindowFocusCalls = 0;                     ///< focusMainWindow calls
-    std::function<void()> onEvents; ///< runs inside processEvents and waitForEvents
+    std::function<void()> onEvents;  ///< runs inside processEvents and waitForEvents
+    std::function<void()> onMessage; ///< runs as a message box comes up, before it is recorded
+    bool displayEnabled = true;      ///< last state set by setDisplayEnabled
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                              MessageButtons buttons) override {
+        if (onMessage) onMessage();
         messages.push_back({caption, text, icon, buttons});
         if (!answers.empty()) {
             const MessageAnswer a = answers.front();
@@ -58,6 +61,7 @@ class FakeHost : public Host {
     }
     bool shiftHeld() const override { return shift; }
     void focusMainWindow() override { ++mainWindowFocusCalls; }
+    void setDisplayEnabled(bool enabled) override { displayEnabled = enabled; }
 
     /// Text of the last message box, or "" when none was shown.
     std::string lastText() const { return messages.empty() ? "" : messages.back().text; }
