@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 
 namespace velkor {
 namespace {
@@ -287,6 +289,36 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRe
     label->setGeometry(geometry);
     return label;
 }
+
+// Mouse-down and mouse-up of one keypad button as the mouse events themselves
+// report them. QAbstractButton's pressed() and released() follow the button's
+// look instead: released() comes as soon as the mouse slides off a held
+// button, and pressed() again when it slides back. A key counts as held from
+// mouse-down until mouse-up, wherever the mouse is then (Part 4.6).
+class KeypadMouseFilter : public QObject {
+  public:
+    KeypadMouseFilter(QObject* parent, std::function<void()> down, std::function<void()> up)
+        : QObject(parent), m_down(std::move(down)), m_up(std::move(up)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: // a quick second click is a mouse-down too
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) m_down();
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) m_up();
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_down;
+    std::function<void()> m_up;
+};
 
 QLineEdit* makeReadOnlyEdit(QWidget* parent, const QString& name, QRect geometry) {
     auto* edit = new QLineEdit(parent);
@@ -615,8 +647,9 @@ void TMainForm::buildKeypad() {
         button->setObjectName(QStringLiteral("Button") + digit);
         button->setText(digit);
         button->setGeometry(column * 32, row * 32, 25, 25);
-        connect(button, &QToolButton::pressed, this, [this, key] { emit keypadMouseDown(key); });
-        connect(button, &QToolButton::released, this, [this, key] { emit keypadMouseUp(key); });
+        button->installEventFilter(new KeypadMouseFilter(
+            button, [this, key] { emit keypadMouseDown(key); },
+            [this, key] { emit keypadMouseUp(key); }));
         connect(button, &QToolButton::clicked, this, [this, key] { emit keypadClick(key); });
         m_keypadButtons[static_cast<std::size_t>(key)] = button;
     }

@@ -115,4 +115,8 @@ void QtHost::focusMainWindow() {
     if (m_widgets.keyTarget) m_widgets.keyTarget->setFocus(Qt::OtherFocusReason);
 }
 
+void QtHost::setDisplayEnabled(bool enabled) {
+    if (m_widgets.display) m_widgets.display->setEnabled(enabled);
+}
+
 } // namespace velkor

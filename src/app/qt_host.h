@@ -48,6 +48,7 @@ class QtHost : public Host {
     void waitForEvents(int timeoutMs) override;
     bool shiftHeld() const override;
     void focusMainWindow() override;
+    void setDisplayEnabled(bool enabled) override;
 
     /// Message boxes asked for so far (shown, scripted or unattended).
     std::size_t messageBoxCount() const { return m_boxCount; }

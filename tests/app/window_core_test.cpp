@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -84,6 +86,10 @@ class WindowCoreTest : public QObject {
     void activationErrorIsReportedOncePerCause();
     void activationDuringARunLeavesTheBusToTheProgram();
     void keypadButtonsDriveTheBoardKeypad();
+    void steppedBusCycleKeepsRunDisabledUntilItIsComplete();
+    void keyWaitKeepsTheFocusAndDisablesTheDisplay();
+    void keypadKeyStaysHeldWhenTheMouseSlidesOff();
+    void keypadClickDuringAKeyWaitIsReleasedOnTheBoard();
 };
 
 void WindowCoreTest::runAndStepThroughTheButtons() {
@@ -441,6 +447,125 @@ void WindowCoreTest::keypadButtonsDriveTheBoardKeypad() {
     w.click("ResetButton");
     QCOMPARE(keypad.keypadLatched[3], 0);
     QVERIFY(!w.button("Button3")->autoRaise());
+}
+
+void WindowCoreTest::steppedBusCycleKeepsRunDisabledUntilItIsComplete() {
+    // ram_test stepped with Micro Step to its first SMR: the Step that lands
+    // on it opens the bus cycle, and Run stays disabled until the cycle is
+    // complete (Part 3.2); a Run from the middle of the cycle would write
+    // without its MW strobe and report RAM ERROR.
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.openChoices = {example("ram_test.sch"), example("ram_test.asm")};
+    w.click("ButtonOpenScheme");
+    w.menuItem("FileOpen")->trigger();
+    QAction* micro = w.menuItem("OptionsMicro");
+    micro->trigger();
+    QVERIFY(micro->isChecked());
+    for (int i = 0; i < 4; ++i) // shows MXI, runs MXI, MVI C and MVI A
+        w.click("StepButton");
+    QCOMPARE(w.cpu().busPhase, 1);
+    QCOMPARE(w.findChild<QLabel*>("MicroHelp")->text(), QStringLiteral("Setting address"));
+    QVERIFY(!w.button("RunButton")->isEnabled());
+    QVERIFY(w.button("StepButton")->isEnabled());
+    w.click("RunButton"); // disabled: nothing happens
+    QCOMPARE(w.runActive(), 1);
+    QCOMPARE(w.cpu().busPhase, 1);
+    micro->trigger(); // cannot be switched off inside the cycle
+    QVERIFY(micro->isChecked());
+
+    for (int phase = 1; phase <= 5; ++phase)
+        w.click("StepButton");
+    QCOMPARE(w.cpu().busPhase, 0);
+    QVERIFY(w.button("RunButton")->isEnabled());
+    // Run does not open stepped cycles: the rest of the program runs whole.
+    QTimer::singleShot(20000, &w, [&w] { w.StopButtonClick(); });
+    w.click("RunButton");
+    QCOMPARE(w.runActive(), 0);
+    QVERIFY(w.simulator().lastRunEnd() == RunEnd::Ended);
+    QCOMPARE(w.display(), QStringLiteral("RAM OK"));
+    QCOMPARE(w.field("EditB"), QStringLiteral("0"));
+    QVERIFY(w.messages().empty());
+    // After the run Micro Step can be switched off again.
+    micro->trigger();
+    QVERIFY(!micro->isChecked());
+    QCOMPARE(w.options().microStep, 0);
+}
+
+void WindowCoreTest::keyWaitKeepsTheFocusAndDisablesTheDisplay() {
+    // Part 3.5: during SCALL key the window keeps the focus, whatever takes it
+    // meanwhile, so Space and the arrows reach the program; the display memo
+    // is greyed out and takes no clicks until the wait ends.
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.setProgram({"        SCALL key", "        MOV A,D", "        SCALL key", "        MOV B,D"});
+    auto* memo = w.findChild<QPlainTextEdit*>("Displej1");
+    bool memoDisabled = false;
+    QTimer::singleShot(100, &w, [&] {
+        memoDisabled = !memo->isEnabled();
+        w.richEdit().setFocus(); // e.g. a click into the editor
+    });
+    // Press and release come in separate rounds of the wait: a tap handled
+    // within one round is not seen (Part 3.5).
+    const auto type = [&w](int pressAt, Qt::Key key) {
+        QTimer::singleShot(pressAt, &w,
+                           [key] { QTest::keyPress(QApplication::focusWidget(), key); });
+        QTimer::singleShot(pressAt + 100, &w,
+                           [key] { QTest::keyRelease(QApplication::focusWidget(), key); });
+    };
+    type(300, Qt::Key_Space);
+    QTimer::singleShot(500, &w, [&] { w.richEdit().setFocus(); });
+    type(700, Qt::Key_Right);
+    QTimer::singleShot(5000, &w, [&w] { w.StopButtonClick(); }); // a lost key fails the test
+    w.click("RunButton");
+    QVERIFY(w.simulator().lastRunEnd() == RunEnd::Ended);
+    QCOMPARE(w.field("EditA"), QStringLiteral("32"));
+    QCOMPARE(w.field("EditB"), QStringLiteral("39"));
+    QVERIFY(memoDisabled);
+    QVERIFY(memo->isEnabled());
+}
+
+void WindowCoreTest::keypadKeyStaysHeldWhenTheMouseSlidesOff() {
+    // Part 4.6: a key counts as held from mouse-down until mouse-up, also
+    // while the mouse is off the button.
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const KeypadState& keypad = w.boardSimulation().keypad();
+    QToolButton* keyA = w.button("ButtonA");
+    QTest::mousePress(keyA, Qt::LeftButton);
+    QCOMPARE(keypad.keypadState, 10);
+    const QPoint outside(keyA->width() + 20, keyA->height() + 20);
+    QMouseEvent slide(QEvent::MouseMove, outside, keyA->mapToGlobal(outside), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(keyA, &slide);
+    QVERIFY(!keyA->isDown()); // the button looks released
+    QCOMPARE(keypad.keypadState, 10);
+    QCOMPARE(keypad.keypadHeldKey, 10);
+    QTest::mouseRelease(keyA, Qt::LeftButton, {}, outside);
+    QCOMPARE(keypad.keypadState, -2);
+    QCOMPARE(keypad.keypadHeldKey, 10); // until the CPU side acknowledges it
+}
+
+void WindowCoreTest::keypadClickDuringAKeyWaitIsReleasedOnTheBoard() {
+    // A keypad click while SCALL key waits: the release is honoured after the
+    // instruction, so the key does not stay pressed on the board.
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.setProgram({"        SCALL key", "        MOV A,D"});
+    QTimer::singleShot(100, &w, [&] { QTest::mousePress(w.button("Button6"), Qt::LeftButton); });
+    QTimer::singleShot(200, &w, [&] { QTest::mouseRelease(w.button("Button6"), Qt::LeftButton); });
+    QTimer::singleShot(300, &w, [] { QTest::keyPress(QApplication::focusWidget(), Qt::Key_A); });
+    QTimer::singleShot(400, &w, [] { QTest::keyRelease(QApplication::focusWidget(), Qt::Key_A); });
+    QTimer::singleShot(5000, &w, [&w] { w.StopButtonClick(); });
+    w.click("RunButton");
+    QVERIFY(w.simulator().lastRunEnd() == RunEnd::Ended);
+    QCOMPARE(w.field("EditA"), QStringLiteral("97"));
+    QCOMPARE(w.boardSimulation().keypad().keypadHeldKey, -1);
+    QCOMPARE(w.boardSimulation().keypad().keypadState, -1);
 }
 
 QTEST_MAIN(WindowCoreTest)
