@@ -294,7 +294,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRe
 // report them. QAbstractButton's pressed() and released() follow the button's
 // look instead: released() comes as soon as the mouse slides off a held
 // button, and pressed() again when it slides back. A key counts as held from
-// mouse-down until mouse-up, wherever the mouse is then (Part 4.6).
+// mouse-down until mouse-up, wherever the mouse is then.
 class KeypadMouseFilter : public QObject {
   public:
     KeypadMouseFilter(QObject* parent, std::function<void()> down, std::function<void()> up)

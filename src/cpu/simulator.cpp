@@ -382,7 +382,7 @@ int Simulator::StepProgram() {
         if (cpu.busPhase == 0) {
             openSteppedCycle(r);
             // The line just highlighted may have opened a stepped bus cycle:
-            // Run stays disabled until it is complete (Part 3.2), so the buttons
+            // Run stays disabled until it is complete, so the buttons
             // set after the instruction are set again now that busPhase is known.
             setSteppingButtons();
         }
@@ -393,7 +393,7 @@ int Simulator::StepProgram() {
         makeEditable();
         m_flags.runActive = 0;
         cpu.busPhase = 0;
-        cpu.eitPending = false; // the Step command's end of a run (Part 3.6)
+        cpu.eitPending = false; // a run that ends leaves no EIT pending
         m_host.setCommandEnabled(CommandButton::Syntax, true);
         m_lastEnd = RunEnd::Ended;
     }
@@ -664,7 +664,7 @@ int Simulator::WaitForKey() {
         // panel field) gives it back, so every key reaches the window.
         m_host.focusMainWindow();
         // A keypad press has been noticed; its release (-2) stays pending for
-        // the run loop, which lets the board see the key go up (Part 3.3).
+        // the run loop, which lets the board see the key go up.
         if (*m_keypadState >= 0) *m_keypadState = -1;
         if (m_keyFeed != nullptr && m_keyFeed->keyAvailable()) {
             code = m_keyFeed->takeKey();

@@ -452,7 +452,7 @@ void WindowCoreTest::keypadButtonsDriveTheBoardKeypad() {
 void WindowCoreTest::steppedBusCycleKeepsRunDisabledUntilItIsComplete() {
     // ram_test stepped with Micro Step to its first SMR: the Step that lands
     // on it opens the bus cycle, and Run stays disabled until the cycle is
-    // complete (Part 3.2); a Run from the middle of the cycle would write
+    // complete; a Run from the middle of the cycle would write
     // without its MW strobe and report RAM ERROR.
     ScriptedWindow w;
     w.show();
@@ -494,7 +494,7 @@ void WindowCoreTest::steppedBusCycleKeepsRunDisabledUntilItIsComplete() {
 }
 
 void WindowCoreTest::keyWaitKeepsTheFocusAndDisablesTheDisplay() {
-    // Part 3.5: during SCALL key the window keeps the focus, whatever takes it
+    // During SCALL key the window keeps the focus, whatever takes it
     // meanwhile, so Space and the arrows reach the program; the display memo
     // is greyed out and takes no clicks until the wait ends.
     ScriptedWindow w;
@@ -508,7 +508,7 @@ void WindowCoreTest::keyWaitKeepsTheFocusAndDisablesTheDisplay() {
         w.richEdit().setFocus(); // e.g. a click into the editor
     });
     // Press and release come in separate rounds of the wait: a tap handled
-    // within one round is not seen (Part 3.5).
+    // within one round is not seen.
     const auto type = [&w](int pressAt, Qt::Key key) {
         QTimer::singleShot(pressAt, &w,
                            [key] { QTest::keyPress(QApplication::focusWidget(), key); });
@@ -528,7 +528,7 @@ void WindowCoreTest::keyWaitKeepsTheFocusAndDisablesTheDisplay() {
 }
 
 void WindowCoreTest::keypadKeyStaysHeldWhenTheMouseSlidesOff() {
-    // Part 4.6: a key counts as held from mouse-down until mouse-up, also
+    // A key counts as held from mouse-down until mouse-up, also
     // while the mouse is off the button.
     ScriptedWindow w;
     w.show();

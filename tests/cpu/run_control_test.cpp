@@ -423,7 +423,7 @@ TEST_F(SimulatorTest, DisplayServiceWritesTheMemo) {
 // ---------------------------------------------------------------- issue 11
 
 TEST_F(SimulatorTest, RunStaysDisabledWhileAStepLandsInABusCycle) {
-    // Part 3.2: Run stays disabled while busPhase is not 0. A Step that executes
+    // Run stays disabled while busPhase is not 0. A Step that executes
     // a line and then highlights a bus instruction opens its cycle after the
     // buttons of the step were set; the buttons follow the opened cycle.
     program({"MVI A,7", "SMI 5,A", "MVI B,1"});
@@ -464,7 +464,7 @@ TEST_F(SimulatorTest, RunStaysDisabledWhenAnInterruptStepLandsInABusCycle) {
 }
 
 TEST_F(SimulatorTest, StepRunEndingAfterEitLeavesNoPendingEit) {
-    // Part 3.6: eitPending is cleared by the Step command's end of a run. A
+    // The Step command's end of a run clears eitPending. A
     // program without EIT run next must not find interrupts enabled.
     program({"EIT"});
     sim->StepButtonClick();
@@ -524,7 +524,7 @@ TEST_F(SimulatorTest, UnknownInstructionBoxOfARunShowsTheCurrentRegisters) {
 }
 
 TEST_F(SimulatorTest, KeyWaitKeepsTheFocusAndDisablesTheDisplay) {
-    // Part 3.5: the wait gives the window the focus on every round (whatever
+    // The wait gives the window the focus on every round (whatever
     // took it meanwhile) and disables the display memo until it ends.
     program({"SCALL key", "SCALL key"});
     int rounds = 0;
@@ -563,7 +563,7 @@ TEST_F(SimulatorTest, KeypadReleaseDuringAKeyWaitIsHonoured) {
 }
 
 TEST_F(SimulatorTest, KeypadPressDuringAKeyWaitStaysHeldUntilItsRelease) {
-    // The wait notices a press (as Part 3.5 has it) but the key stays held for
+    // The wait notices a press but the key stays held for
     // the board until its release has been handled.
     program({"SCALL key", "MOV A,A", "MOV A,A"});
     int rounds = 0;
