@@ -86,16 +86,17 @@ class BoardEditor : public IndicatorSink {
 
     // --- Scheme files --------------------------------------------------------
 
-    /// Writes the board to `path` through a temporary file in the same folder that
-    /// replaces `path` only when every write and the close succeeded. 0 and
-    /// schemeChanged 0 on success; otherwise "Unable to create file!" and 1, with
-    /// schemeChanged and any previous file at `path` unchanged.
+    /// Writes the board to `path` with saveFileContents (a link is written
+    /// through, permissions are kept, a failed save leaves any previous file
+    /// whole). 0 and schemeChanged 0 on success; otherwise "Unable to create
+    /// file!" and 1, with schemeChanged unchanged.
     int saveScheme(const std::string& path);
     /// Reads and checks the whole file at `path`; only a good file replaces the
     /// board (bus reset to address 0, data 0, control 31, nets built on the empty
     /// board, then the file's chips and wires, schemeChanged 0) and it is drawn.
-    /// "Unable to open file!" or "File corrupted!" leave the board and
-    /// schemeChanged as they were. 0 on success, 1 after a message.
+    /// "Unable to open file!" (missing, unreadable, a folder or a device) or
+    /// "File corrupted!" (also for a file longer than kMaxSchemeFileBytes) leave
+    /// the board and schemeChanged as they were. 0 on success, 1 after a message.
     int loadScheme(const std::string& path);
     /// When the board was edited since it was cleared, loaded or saved, asks
     /// "Scheme changed! Save?" (Yes, No, Cancel) and returns the answer; returns

@@ -1,43 +1,13 @@
 #include "editor/board_editor.h"
 #include "editor/scheme_file.h"
+#include "machine/file_store.h"
 #include "machine/host.h"
-
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace velkor {
 
 namespace {
 
 constexpr const char* kErrorCaption = "Error";
-
-/// Writes `text` to a new file at `path`; false when the file cannot be created
-/// or any write, the flush or the close fails.
-bool writeWholeFile(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
-}
-
-/// The whole content of the file at `path`; false when it cannot be opened or
-/// read (a folder, for example).
-bool readWholeFile(const std::string& path, std::string& text) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
-}
 
 } // namespace
 
@@ -52,18 +22,7 @@ BoardEditor::~BoardEditor() {
 }
 
 int BoardEditor::saveScheme(const std::string& path) {
-    // The old file is replaced only by a complete new one: write a sibling file
-    // first and rename it over the target when everything was written.
-    const std::string temporary = path + ".tmp~";
-    std::error_code ec;
-    if (!writeWholeFile(temporary, writeSchemeText(m_simulation.board()))) {
-        std::filesystem::remove(temporary, ec);
-        showWarning(m_host, kErrorCaption, "Unable to create file!");
-        return 1;
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
+    if (saveFileContents(path, writeSchemeText(m_simulation.board()))) {
         showWarning(m_host, kErrorCaption, "Unable to create file!");
         return 1;
     }
@@ -75,12 +34,13 @@ int BoardEditor::loadScheme(const std::string& path) {
     // Read and check everything before the current board is touched, so that a
     // missing or damaged file costs the user nothing.
     std::string text;
-    if (!readWholeFile(path, text)) {
+    const FileReadResult read = readFileUpTo(path, kMaxSchemeFileBytes, text);
+    if (read == FileReadResult::NotRead) {
         showWarning(m_host, kErrorCaption, "Unable to open file!");
         return 1;
     }
     Board loaded;
-    if (!readSchemeText(text, loaded)) {
+    if (read == FileReadResult::TooLarge || !readSchemeText(text, loaded)) {
         showWarning(m_host, kErrorCaption, "File corrupted!");
         return 1;
     }

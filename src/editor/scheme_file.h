@@ -2,10 +2,16 @@
 
 #include "board/board.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace velkor {
+
+/// The longest scheme file that is read. A full board takes under 8 kB, so
+/// anything much longer is not a scheme, and an endless source is not read
+/// until the memory runs out.
+inline constexpr std::size_t kMaxSchemeFileBytes = std::size_t{1} << 20;
 
 /// The text of the scheme file of `board`: chipCount, each chip's column and
 /// kind, wireCount, each wire's two ends and colour; one "%i" number per line,

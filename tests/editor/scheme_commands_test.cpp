@@ -121,27 +121,67 @@ TEST_F(SchemeCommandsTest, MissingOrCorruptedFileKeepsTheBoardAndItsChangedFlag)
     }
 }
 
+TEST_F(SchemeCommandsTest, FilesThatAreTooLargeOrNotRegularAreRefused) {
+    // Only the size tells these apart from a good file: a valid board padded
+    // with line ends, once just up to the limit and once one byte beyond it.
+    std::string atLimit = "0\n0\n";
+    atLimit.resize(kMaxSchemeFileBytes, '\n');
+    write(path("at-limit.sch"), atLimit);
+    write(path("too-large.sch"), atLimit + "\n");
+    fs::create_symlink("/dev/null", dir / "device.sch");
+
+    editSomething();
+    const std::string before = writeSchemeText(board());
+    EXPECT_EQ(editor.loadScheme(path("too-large.sch")), 1);
+    expectErrorBox("File corrupted!");
+    host.messages.clear();
+    EXPECT_EQ(editor.loadScheme(path("device.sch")), 1);
+    expectErrorBox("Unable to open file!");
+    EXPECT_EQ(writeSchemeText(board()), before);
+
+    host.messages.clear();
+    EXPECT_EQ(editor.loadScheme(path("at-limit.sch")), 0);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(board().chipCount(), 0);
+}
+
+TEST_F(SchemeCommandsTest, SaveWritesThroughALinkAndKeepsThePermissions) {
+    editSomething();
+    write(path("real.sch"), "0\n0\n");
+    fs::permissions(path("real.sch"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real.sch", dir / "link.sch");
+
+    ASSERT_EQ(editor.saveScheme(path("link.sch")), 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.sch"));
+    EXPECT_EQ(contents(path("real.sch")), writeSchemeText(board()));
+    EXPECT_EQ(fs::status(path("real.sch")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
 TEST_F(SchemeCommandsTest, FailedSaveReportsAndKeepsTheFlagAndTheOldFile) {
     editSomething();
     write(path("old.sch"), "0\n0\n");
-    fs::create_directory(dir / "old.sch.tmp~"); // the temporary file cannot be made
-    fs::create_directory(dir / "folder.sch");   // a folder where the file should go
+    fs::create_directory(dir / "folder.sch"); // a folder where the file should go
     fs::create_directory(dir / "folder.sch" / "inside");
-    const std::string targets[] = {path("old.sch"), path("folder.sch"),
-                                   (dir / "no-such-folder" / "a.sch").string()};
+    const std::string targets[] = {path("folder.sch"), (dir / "no-such-folder" / "a.sch").string()};
     for (const std::string& target : targets) {
         host.messages.clear();
         EXPECT_EQ(editor.saveScheme(target), 1) << target;
         expectErrorBox("Unable to create file!");
         EXPECT_EQ(board().schemeChanged, 1) << target;
     }
-    EXPECT_EQ(contents(path("old.sch")), "0\n0\n");
     EXPECT_TRUE(fs::is_directory(dir / "folder.sch" / "inside"));
-    EXPECT_FALSE(fs::exists(dir / "folder.sch.tmp~")); // no temporary left behind
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+        << "no temporary file is left behind";
 
-    fs::remove(dir / "old.sch.tmp~");
+    // A file of the user's that looks like a temporary one is no obstacle and
+    // stays as it is.
+    write(path("old.sch.tmp~"), "mine");
     ASSERT_EQ(editor.saveScheme(path("old.sch")), 0); // replaces the old file whole
     EXPECT_EQ(contents(path("old.sch")), writeSchemeText(board()));
+    EXPECT_EQ(contents(path("old.sch.tmp~")), "mine");
 }
 
 TEST_F(SchemeCommandsTest, AsksToSaveOnlyAChangedScheme) {
