@@ -1,9 +1,10 @@
 #include "app/program_file.h"
 
+#include "machine/file_store.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <array>
 
 namespace velkor {
@@ -105,11 +106,13 @@ bool readProgramFile(const QString& path, QStringList& lines, QString& error) {
 }
 
 bool writeProgramFile(const QString& path, const QStringList& lines, QString& error) {
-    QSaveFile file(path);
     const QByteArray bytes = encodeProgramLines(lines);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const std::error_code failure = saveFileContents(
+        QFile::encodeName(path).toStdString(),
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (failure) {
         error = QStringLiteral("Cannot create file \"%1\". %2")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
+                    .arg(QDir::toNativeSeparators(path), QString::fromStdString(failure.message()));
         return false;
     }
     return true;

@@ -22,9 +22,10 @@ QByteArray encodeProgramLines(const QStringList& lines);
 /// alone and puts a message for the user into `error`.
 bool readProgramFile(const QString& path, QStringList& lines, QString& error);
 
-/// Writes a program file through a temporary file that replaces the old one
-/// only when everything was written, so a failed save keeps the previous file.
-/// On failure returns false with a message for the user in `error`.
+/// Writes a program file with saveFileContents: a failed save keeps the previous
+/// file, a link is written through, the file keeps its permissions, and a
+/// writable file in a folder closed to new files is written directly. On
+/// failure returns false with a message for the user in `error`.
 bool writeProgramFile(const QString& path, const QStringList& lines, QString& error);
 
 /// A file dialog's lasting settings; the dialogs start where they last left off.

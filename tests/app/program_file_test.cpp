@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace velkor {
 namespace {
@@ -79,6 +82,67 @@ TEST(ProgramFile, FailedWriteKeepsThePreviousFile) {
     error.clear();
     EXPECT_FALSE(writeProgramFile(missing, {"x"}, error));
     EXPECT_TRUE(error.contains("prog.asm"));
+}
+
+TEST(ProgramFile, SaveWritesThroughALinkAndKeepsThePermissions) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.asm");
+    const QString link = dir.filePath("link.asm");
+    QString error;
+    ASSERT_TRUE(writeProgramFile(real, {"old"}, error));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(real, ownerOnly));
+    ASSERT_TRUE(QFile::link("real.asm", link));
+    ASSERT_TRUE(writeProgramFile(link, {"new"}, error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QStringList lines;
+    ASSERT_TRUE(readProgramFile(real, lines, error));
+    EXPECT_EQ(lines, QStringList{"new"});
+    EXPECT_EQ(std::filesystem::status(real.toStdString()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 2);
+}
+
+TEST(ProgramFile, WritableFileInAFolderClosedToTheUserIsSaved) {
+    // The folder lets nobody but its owner create files; the file itself is
+    // open to everyone. Root may do anything, so as root the save runs in a
+    // child process that has become the unprivileged user "nobody".
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.asm");
+    QString error;
+    ASSERT_TRUE(writeProgramFile(path, {"old"}, error));
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                     QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const auto closed = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto open = closed | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(path, all));
+    const bool root = ::geteuid() == 0;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), root ? open : closed));
+
+    bool saved = false;
+    if (root) {
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            constexpr uid_t kNobody = 65534;
+            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+            QString childError;
+            ::_exit(writeProgramFile(path, {"new"}, childError) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 2) << "cannot become nobody";
+        saved = WEXITSTATUS(status) == 0;
+    } else {
+        saved = writeProgramFile(path, {"new"}, error);
+    }
+    QFile::setPermissions(dir.path(), open);
+    EXPECT_TRUE(saved);
+    QStringList lines;
+    ASSERT_TRUE(readProgramFile(path, lines, error));
+    EXPECT_EQ(lines, QStringList{"new"});
 }
 
 TEST(ProgramFile, FailedReadLeavesLinesAlone) {
