@@ -768,7 +768,7 @@ bool TMainForm::askToSaveChanges(SaveErrors errors) {
                                    MessageButtons::YesNoCancel)) {
         case MessageAnswer::Cancel: return false;
         case MessageAnswer::Yes:
-            if (saveProgram(errors) == SaveResult::Failed) return false;
+            if (saveProgram(errors) != SaveResult::Saved) return false;
             break;
         case MessageAnswer::No:
         case MessageAnswer::Ok: break;
@@ -778,7 +778,7 @@ bool TMainForm::askToSaveChanges(SaveErrors errors) {
         switch (m_boardEditor->askToSaveScheme()) {
         case MessageAnswer::Cancel: return false;
         case MessageAnswer::Yes:
-            if (!saveScheme()) return false;
+            if (saveScheme() != SaveResult::Saved) return false;
             break;
         case MessageAnswer::No:
         case MessageAnswer::Ok: break;
@@ -864,12 +864,13 @@ bool TMainForm::choosePrinter(QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool TMainForm::saveScheme() {
-    if (runActive() != 0) return true;
+TMainForm::SaveResult TMainForm::saveScheme() {
+    if (runActive() != 0) return SaveResult::Cancelled;
     const QString path = chooseSaveFile(m_dialogs.SaveSchemaDialog);
-    if (path.isEmpty()) return true;
+    if (path.isEmpty()) return SaveResult::Cancelled;
     handOverFolder(m_dialogs, FileEvent::SchemeSave, path);
-    return m_boardEditor->saveScheme(path.toStdString()) == 0;
+    return m_boardEditor->saveScheme(path.toStdString()) == 0 ? SaveResult::Saved
+                                                              : SaveResult::Failed;
 }
 
 bool TMainForm::writeEditorTo(const QString& path, SaveErrors errors) {
@@ -1093,7 +1094,7 @@ void TMainForm::ButtonOpenSchemeClick() {
     switch (m_boardEditor->askToSaveScheme()) {
     case MessageAnswer::Cancel: return;
     case MessageAnswer::Yes:
-        if (!saveScheme()) return;
+        if (saveScheme() != SaveResult::Saved) return;
         break;
     case MessageAnswer::No:
     case MessageAnswer::Ok: break;

@@ -105,10 +105,14 @@ class TMainForm : public QMainWindow {
 
     /// How a failed program save at the save prompt is reported.
     enum class SaveErrors { Report, Silent };
+    /// How a save command ended: written, not written because the user cancelled
+    /// its dialog (or a run forbids saving the scheme), or failed.
+    enum class SaveResult { Saved, Cancelled, Failed };
     /// Asks to save a changed program and then a changed scheme. Returns false
-    /// when the caller must stop: the user chose Cancel or a save failed. A
-    /// failed program save shows its error box unless `errors` is Silent (the
-    /// close prompt, which only refuses the close).
+    /// when the caller must stop: the user chose Cancel, or chose Yes and the
+    /// save did not happen (its dialog was cancelled or it failed). A failed
+    /// program save shows its error box unless `errors` is Silent (the close
+    /// prompt, which only refuses the close).
     bool askToSaveChanges(SaveErrors errors = SaveErrors::Report);
     /// Shows "name - Velkor" (the name without folders) and remembers the whole name.
     void setWindowCaption(const QString& name);
@@ -197,16 +201,13 @@ class TMainForm : public QMainWindow {
     /// Lets the user choose and set up the printer; false when cancelled.
     virtual bool choosePrinter(QPrinter& printer);
     /// Saves the scheme (the Save button, and Yes at the close and New/Open
-    /// prompts); false when the save failed and the caller must stop. A
-    /// cancelled dialog is not a failure.
-    virtual bool saveScheme();
+    /// prompts). Cancelled when the dialog was cancelled or a program runs.
+    virtual SaveResult saveScheme();
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    enum class SaveResult { Saved, Cancelled, Failed };
-
     void buildMenus();
     void buildSpeedBar();
     void buildRegisterPanel();

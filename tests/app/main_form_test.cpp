@@ -33,9 +33,9 @@ class ScriptedForm : public velkor::testing::ScriptedDialogs {
 
   protected:
     bool choosePrinter(QPrinter&) override { return false; }
-    bool saveScheme() override {
+    SaveResult saveScheme() override {
         ++schemeSaves;
-        return true;
+        return SaveResult::Saved;
     }
 };
 
@@ -438,11 +438,17 @@ void MainFormTest::newAsksToSaveAndEmptiesTheEditor() {
     QVERIFY(!form.programEditor().modified());
     QCOMPARE(form.programEditor().rowCount(), 0);
 
-    // A cancelled save dialog after Yes still lets New go ahead.
+    // Yes, then Cancel in the save dialog: nothing is saved, so nothing is
+    // replaced either, by New or by Open.
     typeText(form, "x");
-    form.host().scriptedAnswers.push_back(MessageAnswer::Yes);
+    form.openChoices.push_back(path);
+    form.host().scriptedAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
     form.FileNewClick();
-    QVERIFY(form.richEdit().toPlainText().isEmpty());
+    form.FileOpenClick();
+    QCOMPARE(form.richEdit().toPlainText(), QStringLiteral("x"));
+    QVERIFY(form.programEditor().modified());
+    QCOMPARE(form.openChoices.size(), std::size_t{1});
+    QCOMPARE(form.saveDialogsShown.size(), std::size_t{3});
 
     // The scheme prompt follows the program prompt.
     form.boardSimulation().board().schemeChanged = 1;
@@ -464,11 +470,18 @@ void MainFormTest::closePrompts() {
         QVERIFY(form.isVisible());
         QCOMPARE(form.host().shownMessages.size(), std::size_t{1});
 
+        // Yes, then Cancel in the save dialog, keeps the window too.
+        form.host().scriptedAnswers.push_back(MessageAnswer::Yes);
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.saveDialogsShown.size(), std::size_t{1});
+        form.host().shownMessages.clear();
+
         form.boardSimulation().board().schemeChanged = 1;
         form.host().scriptedAnswers = {MessageAnswer::No, MessageAnswer::No};
         QVERIFY(form.close());
-        QCOMPARE(form.host().shownMessages.size(), std::size_t{3});
-        QCOMPARE(form.host().shownMessages[2].text, std::string("Scheme changed! Save?"));
+        QCOMPARE(form.host().shownMessages.size(), std::size_t{2});
+        QCOMPARE(form.host().shownMessages[1].text, std::string("Scheme changed! Save?"));
         QCOMPARE(form.schemeSaves, 0);
     }
     {

@@ -331,6 +331,17 @@ void WindowCoreTest::schemeOpenAsksFirstAndKeepsTheBoardOnCancelOrCorruption() {
     QCOMPARE(w.boardSimulation().board().chipCount(), 1);
     QCOMPARE(w.schemeChanged(), 1);
 
+    // Yes, then Cancel in the save dialog: the same as Cancel, at Open and at
+    // the close.
+    w.host().scriptedAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    w.click("ButtonOpenScheme");
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.saveDialogsShown.size(), std::size_t{2});
+    QCOMPARE(w.openChoices.size(), std::size_t{1});
+    QCOMPARE(w.boardSimulation().board().chipCount(), 1);
+    QCOMPARE(w.schemeChanged(), 1);
+
     // No, then a corrupted file: reported, and the board is still there.
     w.host().shownMessages.clear();
     w.openChoices = {corrupt};
@@ -356,12 +367,17 @@ void WindowCoreTest::schemeOpenAsksFirstAndKeepsTheBoardOnCancelOrCorruption() {
     QCOMPARE(w.pixel(428, 405), QColor(Qt::white));
     QCOMPARE(w.dialogs().SaveSchemaDialog.fileName, example("hello.sch"));
 
-    // Nothing acts during a run.
+    // Nothing acts during a run. A changed board cannot be saved then, so Yes
+    // at the close keeps the window.
     w.setProgram({"        MVI A,1", "        MVI A,2"});
     w.click("StepButton");
     w.openChoices = {saved};
     w.click("ButtonOpenScheme");
     QCOMPARE(w.openChoices.size(), std::size_t{1});
+    w.boardSimulation().board().schemeChanged = 1; // edited before the run
+    w.host().scriptedAnswers = {MessageAnswer::Yes};
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
 }
 
 void WindowCoreTest::activationErrorIsReportedOncePerCause() {
