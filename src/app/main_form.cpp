@@ -846,9 +846,7 @@ QString TMainForm::chooseOpenFile(FileDialogState& dialog) {
 
 QString TMainForm::chooseSaveFile(FileDialogState& dialog) {
     QFileDialog box(this);
-    box.setAcceptMode(QFileDialog::AcceptSave);
-    // Program files ask before replacing a file; schemes are replaced silently.
-    if (&dialog == &m_dialogs.SaveSchemaDialog) box.setOption(QFileDialog::DontConfirmOverwrite);
+    box.setAcceptMode(QFileDialog::AcceptSave); // asks before replacing a file
     box.setFileMode(QFileDialog::AnyFile);
     box.setNameFilter(qtNameFilter(dialog.filter));
     box.setDefaultSuffix(dialog.defaultExt);

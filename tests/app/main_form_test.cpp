@@ -5,12 +5,15 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -75,6 +78,7 @@ class MainFormTest : public QObject {
     void failedOpenAndSaveChangeNothing();
     void newAsksToSaveAndEmptiesTheEditor();
     void closePrompts();
+    void saveDialogsAskBeforeReplacingAFile();
     void fileCommandsWaitWhileRunActive();
     void editorOffsetsCountLineBreaksTwice();
     void editorFormattingKeepsModifiedFlag();
@@ -508,6 +512,61 @@ void MainFormTest::closePrompts() {
         QVERIFY(!form.isVisible());
         QVERIFY(form.host().shownMessages.empty());
     }
+}
+
+void MainFormTest::saveDialogsAskBeforeReplacingAFile() {
+    // The real file dialogs, opened on an existing file and answered as a
+    // person would: press Save, then answer the question about replacing it.
+    QTemporaryDir dir;
+    TMainForm form;
+    form.host().unattended = true;
+    QPointer<QFileDialog> accepted;
+    QMessageBox::StandardButton reply = QMessageBox::No;
+    QStringList questions;
+    QTimer person;
+    connect(&person, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            questions << box->text();
+            box->button(reply)->click();
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            if (files == accepted) { // still open after No
+                files->reject();
+                return;
+            }
+            accepted = files;
+            // Queued: the question runs its own event loop, in which this
+            // timer must go on answering.
+            QMetaObject::invokeMethod(
+                files, [files] { static_cast<QDialog*>(files)->accept(); }, Qt::QueuedConnection);
+        }
+    });
+    person.start(10);
+
+    struct Case {
+        const char* file;
+        FileDialogState& dialog;
+        void (TMainForm::*command)();
+    };
+    const Case cases[] = {
+        {"old.sch", form.dialogs().SaveSchemaDialog, &TMainForm::ButtonSaveSchemeClick},
+        {"old.asm", form.dialogs().SaveDialog, &TMainForm::FileSaveAsClick},
+    };
+    for (const Case& c : cases) {
+        const QString chosen = dir.filePath(c.file);
+        writeFile(chosen, "keep");
+        for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+            reply = answer;
+            questions.clear();
+            accepted.clear();
+            c.dialog.fileName = chosen;
+            (form.*c.command)();
+            QCOMPARE(questions.size(), 1);
+            QVERIFY2(questions[0].contains(c.file), qPrintable(questions[0]));
+            QCOMPARE(readAll(chosen) == QStringLiteral("keep"), answer == QMessageBox::No);
+        }
+    }
+    QVERIFY(form.host().shownMessages.empty());
 }
 
 void MainFormTest::fileCommandsWaitWhileRunActive() {
