@@ -74,6 +74,27 @@ TEST_F(FileStoreTest, ClosedFolderFallsBackToWritingTheFileDirectly) {
     EXPECT_EQ(contents(path("old.sch")), "new\n");
 }
 
+/// A disk that fills up during the save: the new file is created, but every
+/// write to it fails as on a full disk.
+struct FullDisk : SaveFileSystem {
+    std::FILE* createBeside(const fs::path& target, fs::path& created,
+                            std::error_code& error) override {
+        std::FILE* real = SaveFileSystem::createBeside(target, created, error);
+        if (!real) return nullptr;
+        std::fclose(real);
+        return std::fopen("/dev/full", "wb");
+    }
+};
+
+TEST_F(FileStoreTest, FailedWriteLeavesTheOldFileWhole) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    write(path("old.sch"), "old\n");
+    FullDisk full;
+    EXPECT_EQ(saveFileContents(path("old.sch"), "new\n", full), std::errc::no_space_on_device);
+    EXPECT_EQ(contents(path("old.sch")), "old\n");
+    EXPECT_EQ(entries(), 1);
+}
+
 TEST_F(FileStoreTest, FileTheUserMayNotWriteIsRefusedAndKept) {
     write(path("locked.sch"), "old\n");
     RestrictedFileSystem readOnly;
