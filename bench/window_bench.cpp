@@ -1,6 +1,8 @@
 // The real window, offscreen, running programs through its Run button:
 // instructions per second of a CPU-only loop and of a bus-heavy loop with Speed
 // Up off and on, and how soon Stop ends a run that would never end by itself.
+// Also the program editor with a large program: Syntax, and the current-row
+// highlight of Step.
 
 #include <benchmark/benchmark.h>
 
@@ -137,6 +139,62 @@ void BM_WindowStopLatency(benchmark::State& state) {
     if (worstMs >= kStopLatencyLimitMs) state.SkipWithError("Stop took 100 ms or more");
 }
 BENCHMARK(BM_WindowStopLatency)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A program of `rows` rows: a label, straight-line code and a jump back.
+QStringList largeProgram(int rows) {
+    QStringList lines;
+    lines.reserve(rows);
+    lines.append(QStringLiteral("start:  INC B"));
+    while (lines.size() < rows - 1)
+        lines.append(QStringLiteral("        ADI A,3"));
+    lines.append(QStringLiteral("        JMP start"));
+    return lines;
+}
+
+// Syntax through the real editor: every row is read, and every code row's start
+// is selected to read its breakpoint colour.
+void BM_WindowSyntaxLargeProgram(benchmark::State& state) {
+    OffscreenWindow w;
+    w.window->programEditor().setLines(largeProgram(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        w.window->host().shownMessages.clear();
+        w.button("SyntaxButton")->click();
+        const auto& shown = w.window->host().shownMessages;
+        if (shown.size() != 1 || shown.front().text != "Program syntax OK!") {
+            state.SkipWithError("the program did not assemble");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_WindowSyntaxLargeProgram)
+    ->ArgName("rows")
+    ->Arg(8'000)
+    ->Arg(50'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One Step in a large program: the next row becomes the bold current row and
+// the previous one loses its bold. The first Step (assembly) is not measured.
+void BM_WindowStepHighlightLargeProgram(benchmark::State& state) {
+    OffscreenWindow w;
+    w.window->programEditor().setLines(largeProgram(static_cast<int>(state.range(0))));
+    QToolButton* step = w.button("StepButton");
+    step->click();
+    if (w.window->runActive() == 0) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    for (auto _ : state)
+        step->click();
+    if (w.window->runActive() == 0) state.SkipWithError("the program ended while stepping");
+}
+BENCHMARK(BM_WindowStepHighlightLargeProgram)
+    ->ArgName("rows")
+    ->Arg(50'000)
+    ->Iterations(2'000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 } // namespace
 

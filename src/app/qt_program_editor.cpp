@@ -33,25 +33,40 @@ std::string QtProgramEditor::rowText(int row) const {
 }
 
 int QtProgramEditor::qtPosition(int coreOffset) const {
-    int core = 0;
-    for (QTextBlock block = m_edit.document()->begin(); block.isValid(); block = block.next()) {
-        const int length = block.length() - 1; // without the paragraph separator
-        if (coreOffset <= core + length) return block.position() + std::max(0, coreOffset - core);
-        if (!block.next().isValid()) return block.position() + length;
-        if (coreOffset <= core + length + 2) return block.next().position();
-        core += length + 2;
+    // Row r starts at Qt position p and core offset p + r, and both grow with r,
+    // so the row of a core offset is found by binary search over the rows; the
+    // document finds a row by number in logarithmic time.
+    const QTextDocument& document = *m_edit.document();
+    const auto coreStart = [&](int row) {
+        return document.findBlockByNumber(row).position() + row;
+    };
+    int low = 0;
+    int high = document.blockCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (coreStart(middle) <= coreOffset) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
     }
-    return 0;
+    const QTextBlock block = document.findBlockByNumber(low);
+    const int length = block.length() - 1; // without the paragraph separator
+    const int inRow = coreOffset - (block.position() + low);
+    if (inRow <= length) return block.position() + std::max(0, inRow);
+    if (!block.next().isValid()) return block.position() + length;
+    // The two characters of the line break: the start of the next row.
+    return block.next().position();
 }
 
 int QtProgramEditor::coreOffset(int qtPosition) const {
-    const QTextBlock target = m_edit.document()->findBlock(qtPosition);
-    int core = 0;
-    for (QTextBlock block = m_edit.document()->begin(); block.isValid(); block = block.next()) {
-        if (block == target) return core + (qtPosition - block.position());
-        core += block.length() - 1 + 2;
+    // Every row before the position's row adds one character to its offset.
+    const QTextBlock block = m_edit.document()->findBlock(qtPosition);
+    if (!block.isValid()) {
+        const QTextBlock last = m_edit.document()->lastBlock();
+        return last.position() + last.length() - 1 + last.blockNumber();
     }
-    return core;
+    return qtPosition + block.blockNumber();
 }
 
 void QtProgramEditor::select(int start, int length) {
