@@ -81,9 +81,11 @@ void preparePainter(QPainter& painter, const QColor& pen, int width, PenMode mod
 
 void QtDrawingSurface::rectangle(int left, int top, int right, int bottom) {
     QPainter painter(&m_image);
-    // The fill never mixes; only the outline follows the pen mode.
-    painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), m_brushColor);
     preparePainter(painter, m_penColor, m_penWidth, m_penMode);
+    // The brush fills the inside and the pen the outline, each pixel once, both
+    // in the pen mode: a not-xor rectangle mixes with the picture and drawing it
+    // again restores it.
+    painter.fillRect(QRect(QPoint(left + 1, top + 1), QPoint(right - 2, bottom - 2)), m_brushColor);
     painter.setBrush(Qt::NoBrush);
     // An aliased QRect outline covers width + 1 pixels, so this spans left..right-1.
     painter.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
@@ -94,7 +96,13 @@ void QtDrawingSurface::ellipse(int left, int top, int right, int bottom) {
     QPainter painter(&m_image);
     preparePainter(painter, m_penColor, m_penWidth, m_penMode);
     painter.setBrush(m_brushColor);
-    painter.drawEllipse(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    // An aliased outline of a QRect covers width + 1 pixels, and a wider pen
+    // reaches width / 2 pixels out at the left and top and (width - 1) / 2 at the
+    // right and bottom: inset so the shape covers left..right-1 and top..bottom-1.
+    const int outer = m_penWidth / 2;
+    const int inner = (m_penWidth - 1) / 2;
+    painter.drawEllipse(QRect(left + outer, top + outer, right - left - 1 - outer - inner,
+                              bottom - top - 1 - outer - inner));
     changed(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 

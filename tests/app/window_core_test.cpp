@@ -82,6 +82,8 @@ class WindowCoreTest : public QObject {
     void examplesOpenAndRunWithoutMessages();
     void stopEndsAnEndlessRunAndTheWindowStaysLive();
     void boardPictureAndMouseEditing();
+    void lampsFillTheirRectangleWithoutItsRightAndBottomEdges();
+    void chipErrorMarkMixesWithThePictureAndUndoesItself();
     void schemeOpenAsksFirstAndKeepsTheBoardOnCancelOrCorruption();
     void activationErrorIsReportedOncePerCause();
     void activationDuringARunLeavesTheBusToTheProgram();
@@ -305,6 +307,65 @@ void WindowCoreTest::boardPictureAndMouseEditing() {
     QCOMPARE(w.boardSimulation().board().wireCount(), 0);
     QCOMPARE(w.pixel(570, 339), QColor(Qt::white));
     QVERIFY(w.messages().empty());
+}
+
+void WindowCoreTest::lampsFillTheirRectangleWithoutItsRightAndBottomEdges() {
+    ScriptedWindow w;
+    struct Lamp {
+        const char* name;
+        QRect rectangle; // from its left, top to the exclusive right, bottom
+        QColor lit;
+        QColor dark;
+    };
+    const Lamp lamps[] = {
+        {"address bit 15", QRect(484, 269, 5, 5), QColor(255, 0, 0), QColor(120, 0, 0)},
+        {"data bit 0", QRect(764, 269, 5, 5), QColor(0, 255, 0), QColor(0, 120, 0)},
+        {"MW", QRect(784, 269, 5, 5), QColor(255, 255, 0), QColor(120, 120, 0)},
+        {"BA", QRect(864, 269, 5, 5), QColor(255, 255, 0), QColor(120, 120, 0)},
+        {"probe", QRect(547, 516, 7, 7), QColor(255, 255, 0), QColor(120, 120, 0)},
+    };
+    for (const Lamp& lamp : lamps) {
+        // The pixels in the lamp's colours, lit or dark, near its rectangle.
+        QRect covered;
+        const QRect around = lamp.rectangle.adjusted(-3, -3, 3, 3);
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const QColor c = w.pixel(x, y);
+                if (c == lamp.lit || c == lamp.dark) covered |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY2(covered == lamp.rectangle, lamp.name);
+    }
+}
+
+void WindowCoreTest::chipErrorMarkMixesWithThePictureAndUndoesItself() {
+    ScriptedWindow w;
+    w.click("Button7400");
+    w.clickBoard(367, 395); // column 2: body (362, 381)-(433, 408), label at (373, 385)
+    const QImage before = w.drawingSurface().image().copy();
+    // A label pixel: white text on the gray body.
+    QPoint label;
+    for (int y = 385; y < 400 && label.isNull(); ++y) {
+        for (int x = 373; x < 420 && label.isNull(); ++x) {
+            if (before.pixelColor(x, y) == QColor(Qt::white)) label = QPoint(x, y);
+        }
+    }
+    QVERIFY(!label.isNull());
+
+    w.setProgram({"        MVI A,1"});
+    w.click("RunButton"); // the unpowered chip stops the run and is marked
+    QCOMPARE(w.messages(), std::vector<std::string>{"Missing power supply!"});
+    // Not-xor with a black brush inverts the inside, with a red pen the outline.
+    QCOMPARE(w.pixel(400, 400), QColor(127, 127, 127));
+    QCOMPARE(w.pixel(label.x(), label.y()), QColor(0, 0, 0));
+    QCOMPARE(w.pixel(362, 390), QColor(0, 255, 255));
+    QCOMPARE(w.pixel(432, 407), QColor(0, 255, 255));
+    QCOMPARE(w.pixel(433, 400), before.pixelColor(433, 400)); // right edge exclusive
+
+    // The same mark again restores the picture.
+    w.click("RunButton");
+    QCOMPARE(w.messages().size(), std::size_t{2});
+    QCOMPARE(w.drawingSurface().image(), before);
 }
 
 void WindowCoreTest::schemeOpenAsksFirstAndKeepsTheBoardOnCancelOrCorruption() {
