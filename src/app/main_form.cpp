@@ -32,6 +32,7 @@
 #include <QTextFrame>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 
@@ -45,6 +46,8 @@ constexpr const char* kSynchronousText = "Synchronous bus mode";
 constexpr const char* kAsynchronousText = "Asynchronous bus mode";
 constexpr const char* kSchemeFilter = "SCH Files (*.sch)|*.sch";
 constexpr int kEditorHelpContext = 400;
+// Where the window's frame opens on the screen.
+constexpr QPoint kFramePosition(6, 8);
 
 using Handler = void (TMainForm::*)();
 
@@ -240,9 +243,6 @@ const std::array kSchemeButtons{
 
 // Palette button ids in the exclusive group: colours 0..8, chips 100 + index.
 constexpr int kChipIdBase = 100;
-
-// How long activations are ignored after one that raised a message box.
-constexpr int kActivationQuietMs = 500;
 
 MouseButton editorButton(Qt::MouseButton button) {
     switch (button) {
@@ -440,7 +440,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     // The window keeps the size of its client area plus the menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    move(6, 8);
 
     setWindowCaption(QString::fromLatin1(kUntitled));
     FormCreate();
@@ -701,13 +700,19 @@ void TMainForm::FormActivate() {
     // closing it activates the window again. Those activations are ignored so
     // the error is reported once and the window stays usable.
     if (m_activating) return;
-    if (m_activationQuiet.isValid() && !m_activationQuiet.hasExpired(kActivationQuietMs)) return;
-    m_activationQuiet.invalidate();
+    if (m_boxReturnsActivation) {
+        m_boxReturnsActivation = false;
+        return;
+    }
     m_activating = true;
     const std::size_t boxesBefore = m_host->messageBoxCount();
     m_simulator->FormActivate();
     m_activating = false;
-    if (m_host->messageBoxCount() != boxesBefore) m_activationQuiet.start();
+    // A box takes the activation while it is open and gives it back when it
+    // closes, however late the window system delivers that: unless the window
+    // is already active again, the next activation is the box's own.
+    if (m_host->messageBoxCount() != boxesBefore && !isActiveWindow())
+        m_boxReturnsActivation = true;
 }
 
 void TMainForm::FormPaint(QPainter& painter) {
@@ -746,6 +751,16 @@ bool TMainForm::event(QEvent* event) {
     }
     default: return QMainWindow::event(event);
     }
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_placed) return;
+    m_placed = true;
+    // The frame with its title bar, not the client area, goes to (6, 8). A
+    // window system may learn the frame's size only once the window is on
+    // screen, so the frame position is asked for as such rather than derived.
+    if (QWindow* window = windowHandle()) window->setFramePosition(kFramePosition);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -9,7 +9,6 @@
 #include "cpu/simulator.h"
 #include "editor/board_editor.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -205,6 +204,7 @@ class TMainForm : public QMainWindow {
     virtual SaveResult saveScheme();
 
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -219,11 +219,13 @@ class TMainForm : public QMainWindow {
     bool writeEditorTo(const QString& path, SaveErrors errors);
 
     FileDialogs m_dialogs;
-    /// Activations that follow a message box raised by an activation are
-    /// ignored until this timer passes its deadline, so that an error shown
-    /// while the bus settles is not shown again each time its box closes.
-    QElapsedTimer m_activationQuiet;
+    /// Set when an activation raised a message box and the window is waiting
+    /// for the activation that closing the box gives back: that one is ignored,
+    /// so an error shown while the bus settles is not shown again each time
+    /// its box closes.
+    bool m_boxReturnsActivation = false;
     bool m_activating = false;
+    bool m_placed = false; ///< the frame was put at its start position
 
     ClientArea* m_client = nullptr;
     QFrame* m_speedBar = nullptr;

@@ -131,6 +131,15 @@ void MainFormTest::layoutAndNames() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.centralWidget()->size(), QSize(982, 684));
+    // The frame, title bar included, opens at (6, 8); the client area lies inside
+    // it. Also when the window system made the window before it was shown.
+    QCOMPARE(form.frameGeometry().topLeft(), QPoint(6, 8));
+    QVERIFY(form.geometry().top() > 8);
+    ScriptedForm early;
+    early.winId();
+    early.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&early));
+    QCOMPARE(early.frameGeometry().topLeft(), QPoint(6, 8));
     // Fixed size: the window cannot be resized.
     QCOMPARE(form.minimumSize(), form.maximumSize());
     struct Place {

@@ -467,13 +467,18 @@ void WindowCoreTest::activationErrorIsReportedOncePerCause() {
     const std::vector<std::string> once{"Short connection on data bus!"};
     activate();
     QCOMPARE(w.messages(), once);
-    activate(); // as the box closes
+    // Closing the box gives the activation back to the window, on a busy
+    // machine long after the box has gone: that activation is not a new cause.
+    QTest::qWait(600);
     activate();
     QCOMPARE(w.messages(), once);
-    // A later activation is a new cause and is reported again.
-    QTest::qWait(700);
+    // A later activation is a new cause and is reported again, and so is the
+    // one after the box of that report has closed.
     activate();
     QCOMPARE(w.messages().size(), std::size_t{2});
+    activate(); // as the second box closes
+    activate();
+    QCOMPARE(w.messages().size(), std::size_t{3});
     // The window stays usable.
     w.click("ResetButton");
     QCOMPARE(w.runActive(), 0);
