@@ -916,7 +916,7 @@ void TMainForm::FileNewClick() {
     if (runActive() != 0) return;
     if (!askToSaveChanges()) return;
     setWindowCaption(QString::fromLatin1(kUntitled));
-    m_richEdit->clear();
+    m_programEditor->setLines({});
     m_programEditor->setModified(false);
     m_programEditor->setReadOnly(false);
     m_programEditor->resetTextColor();
@@ -973,17 +973,19 @@ void TMainForm::FileExitClick() {
 // ---------------------------------------------------------------------------
 // Edit menu
 
+// A read-only editor (a program runs or waits between steps) takes no edits.
+
 void TMainForm::EditUndoClick() {
-    m_richEdit->undo();
+    m_programEditor->undo();
 }
 void TMainForm::EditCutClick() {
-    m_richEdit->cut();
+    if (!m_richEdit->isReadOnly()) m_richEdit->cut();
 }
 void TMainForm::EditCopyClick() {
     m_richEdit->copy();
 }
 void TMainForm::EditPasteClick() {
-    m_richEdit->paste();
+    if (!m_richEdit->isReadOnly()) m_richEdit->paste();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "app/qt_program_editor.h"
 
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -7,6 +9,48 @@
 #include <QTextEdit>
 
 namespace velkor {
+namespace {
+
+// Position just before the document's last paragraph separator.
+int textEnd(const QTextDocument& document) {
+    return document.characterCount() - 1;
+}
+
+QTextCursor rangeCursor(QTextDocument& document, int from, int to) {
+    QTextCursor cursor(&document);
+    cursor.setPosition(std::clamp(from, 0, textEnd(document)));
+    cursor.setPosition(std::clamp(to, 0, textEnd(document)), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+// The undo and redo keys of an editable editor replay the editor's own history;
+// a read-only editor passes them on as every other key.
+class UndoKeys : public QObject {
+  public:
+    UndoKeys(QtProgramEditor& editor, QTextEdit& edit) : m_editor(editor), m_edit(edit) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &m_edit || event->type() != QEvent::KeyPress || m_edit.isReadOnly()) {
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo)) {
+            m_editor.undo();
+        } else if (key->matches(QKeySequence::Redo)) {
+            m_editor.redo();
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    QtProgramEditor& m_editor;
+    QTextEdit& m_edit;
+};
+
+} // namespace
 
 int colorNumber(const QColor& color) {
     return color.red() + 256 * color.green() + 65536 * color.blue();
@@ -16,9 +60,22 @@ QColor colorFromNumber(int number) {
     return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
 }
 
-QtProgramEditor::QtProgramEditor(QTextEdit& edit) : m_edit(edit) {
+QtProgramEditor::QtProgramEditor(QTextEdit& edit)
+    : m_edit(edit), m_undoKeys(std::make_unique<UndoKeys>(*this, edit)) {
     setSelectionVisible(true);
+    QTextDocument& document = *m_edit.document();
+    document.setUndoRedoEnabled(false);
+    restartHistory();
+    QObject::connect(
+        &document, &QTextDocument::contentsChange, &m_history,
+        [this](int position, int removed, int added) { followChange(position, removed, added); });
+    m_edit.installEventFilter(m_undoKeys.get());
+    m_edit.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&m_edit, &QWidget::customContextMenuRequested, &m_history,
+                     [this](const QPoint& position) { showContextMenu(position); });
 }
+
+QtProgramEditor::~QtProgramEditor() = default;
 
 int QtProgramEditor::rowCount() const {
     const QTextDocument& document = *m_edit.document();
@@ -143,6 +200,8 @@ bool QtProgramEditor::modified() const {
 
 void QtProgramEditor::setModified(bool modified) {
     m_edit.document()->setModified(modified);
+    // Undoing back to this state clears the flag again, as it does after a save.
+    m_history.setModified(modified);
 }
 
 void QtProgramEditor::setReadOnly(bool readOnly) {
@@ -168,7 +227,95 @@ QStringList QtProgramEditor::lines() const {
 }
 
 void QtProgramEditor::setLines(const QStringList& lines) {
+    m_replaying = true;
     m_edit.setPlainText(lines.join(u'\n'));
+    m_replaying = false;
+    restartHistory();
+}
+
+void QtProgramEditor::followChange(int position, int removed, int added) {
+    if (m_replaying) return;
+    QTextDocument& shown = *m_edit.document();
+    // The ranges may reach over the last paragraph separator, which no cursor
+    // can select: both are cut at the end of the text.
+    const QString inserted = rangeCursor(shown, position, position + added).selectedText();
+    QTextCursor cursor = rangeCursor(m_history, position, position + removed);
+    if (cursor.selectedText() == inserted) return; // only the format changed
+    if (inserted.isEmpty() && cursor.selectionEnd() - cursor.selectionStart() == 1) {
+        // Backspace or Delete: one step with the keys pressed before, as in
+        // the editor's own history.
+        cursor.setPosition(cursor.selectionStart());
+        cursor.deleteChar();
+    } else if (inserted.isEmpty()) {
+        cursor.removeSelectedText();
+    } else if (!cursor.hasSelection() && inserted == QChar(QChar::ParagraphSeparator)) {
+        // Enter: a new row, one history step like the editor's own.
+        cursor.insertBlock();
+    } else {
+        cursor.insertText(inserted);
+    }
+    // A text set without telling (a change the document did not report)
+    // leaves the copy out of step: it starts afresh from the text shown.
+    if (textEnd(m_history) != textEnd(shown)) restartHistory();
+}
+
+void QtProgramEditor::restartHistory() {
+    m_history.setPlainText(m_edit.document()->toRawText());
+    m_history.clearUndoRedoStacks();
+    m_history.setModified(m_edit.document()->isModified());
+}
+
+void QtProgramEditor::undo() {
+    replay(true);
+}
+
+void QtProgramEditor::redo() {
+    replay(false);
+}
+
+void QtProgramEditor::replay(bool undo) {
+    if (m_edit.isReadOnly()) return;
+    if (!(undo ? m_history.isUndoAvailable() : m_history.isRedoAvailable())) return;
+    if (undo) {
+        m_history.undo();
+    } else {
+        m_history.redo();
+    }
+    // The step changed the text between a common start and a common end.
+    const QString before = m_edit.document()->toRawText();
+    const QString after = m_history.toRawText();
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype start = 0;
+    while (start < shorter && before[start] == after[start])
+        ++start;
+    qsizetype tail = 0;
+    while (tail < shorter - start &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
+        ++tail;
+    }
+    QTextCursor cursor = rangeCursor(*m_edit.document(), static_cast<int>(start),
+                                     static_cast<int>(before.size() - tail));
+    m_replaying = true;
+    cursor.insertText(after.mid(start, after.size() - tail - start));
+    m_replaying = false;
+    m_edit.setTextCursor(cursor);
+    m_edit.document()->setModified(m_history.isModified());
+}
+
+void QtProgramEditor::showContextMenu(const QPoint& position) {
+    // The editor's own menu, with Undo and Redo on the editor's history.
+    const std::unique_ptr<QMenu> menu(m_edit.createStandardContextMenu(position));
+    for (QAction* action : menu->actions()) {
+        const bool isUndo = action->objectName() == QLatin1String("edit-undo");
+        const bool isRedo = action->objectName() == QLatin1String("edit-redo");
+        if (!isUndo && !isRedo) continue;
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        action->setEnabled(!m_edit.isReadOnly() &&
+                           (isUndo ? m_history.isUndoAvailable() : m_history.isRedoAvailable()));
+        QObject::connect(action, &QAction::triggered, &m_history,
+                         [this, isUndo] { replay(isUndo); });
+    }
+    menu->exec(m_edit.viewport()->mapToGlobal(position));
 }
 
 void QtProgramEditor::resetTextColor() {

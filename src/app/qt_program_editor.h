@@ -4,7 +4,10 @@
 
 #include <QColor>
 #include <QStringList>
+#include <QTextDocument>
+#include <memory>
 
+class QObject;
 class QTextEdit;
 
 namespace velkor {
@@ -18,9 +21,15 @@ QColor colorFromNumber(int number);
 /// counts one, so offsets are converted row by row: row r starts at the core
 /// offset sum(len + 2) of the rows before it and at the Qt position sum(len + 1).
 /// Row texts reach the core as Latin-1; other characters read as '?'.
+///
+/// The colours and bold the core sets (breakpoints, the current row, error
+/// marks) show run state; they are no edits and never reach the undo history.
+/// So the editor's own document keeps no history: a plain copy of the text
+/// follows every text change and its history is the one Undo and Redo replay.
 class QtProgramEditor : public ProgramEditor {
   public:
     explicit QtProgramEditor(QTextEdit& edit);
+    ~QtProgramEditor() override;
 
     int rowCount() const override;
     std::string rowText(int row) const override;
@@ -44,8 +53,13 @@ class QtProgramEditor : public ProgramEditor {
 
     /// The rows as shown (the empty text has none).
     QStringList lines() const;
-    /// Replaces the whole text by these rows, in the default colour, not bold.
+    /// Replaces the whole text by these rows, in the default colour, not bold;
+    /// the undo history starts afresh.
     void setLines(const QStringList& lines);
+    /// Undoes the last edit of the text; nothing while the editor is read-only.
+    void undo();
+    /// Redoes the last undone edit; nothing while the editor is read-only.
+    void redo();
     /// Colours the whole text black, puts the caret at the start with nothing
     /// selected and makes black the colour of new text.
     void resetTextColor();
@@ -53,8 +67,19 @@ class QtProgramEditor : public ProgramEditor {
   private:
     // Applies a character format to the selection without touching the modified flag.
     template <typename Change> void changeSelectionFormat(Change change);
+    // Brings the copy up to a change of the editor's text; format changes
+    // leave the copy alone.
+    void followChange(int position, int removed, int added);
+    // Makes the copy equal to the editor's text, with an empty history.
+    void restartHistory();
+    // Undoes or redoes one step of the copy and applies it to the editor.
+    void replay(bool undo);
+    void showContextMenu(const QPoint& position);
 
     QTextEdit& m_edit;
+    QTextDocument m_history; ///< plain copy of the text; its history is the editor's
+    bool m_replaying = false;
+    std::unique_ptr<QObject> m_undoKeys; ///< takes the undo and redo keys of the editor
 };
 
 } // namespace velkor

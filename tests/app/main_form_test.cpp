@@ -3,6 +3,7 @@
 #include "scripted_window.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <ctime>
+#include <functional>
 
 using namespace velkor;
 
@@ -82,6 +84,7 @@ class MainFormTest : public QObject {
     void fileCommandsWaitWhileRunActive();
     void editorOffsetsCountLineBreaksTwice();
     void editorFormattingKeepsModifiedFlag();
+    void editorUndoStepsAreThoseOfAPlainEditor();
     void editorRowTextsAreLatin1();
     void keyEventsOfTheWindowReachTheKeyboardState();
     void hostAnswersFromScriptAndDrivesWidgets();
@@ -667,6 +670,93 @@ void MainFormTest::editorFormattingKeepsModifiedFlag() {
     editor.setSelectionColor(kColorBlack);
     QVERIFY(editor.modified());
     QCOMPARE(colorNumber(colorFromNumber(0x123456)), 0x123456);
+}
+
+void MainFormTest::editorUndoStepsAreThoseOfAPlainEditor() {
+    // Each script edits a plain editor and the program editor alike; the
+    // program editor also gets colours and bold between the edits, which Undo
+    // and Redo must pass over.
+    using Script = std::function<void(QTextEdit&)>;
+    const auto key = [](QTextEdit& edit, Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(&edit, k, m);
+    };
+    const auto caretAt = [](QTextEdit& edit, int position, int anchorShift = 0) {
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(position);
+        if (anchorShift != 0) cursor.setPosition(position + anchorShift, QTextCursor::KeepAnchor);
+        edit.setTextCursor(cursor);
+    };
+    struct Case {
+        const char* name;
+        Script script;
+    };
+    const Case cases[] = {
+        {"typing, Enter and Backspace",
+         [&](QTextEdit& e) {
+             QTest::keyClicks(&e, "mov a,1");
+             key(e, Qt::Key_Return);
+             QTest::keyClicks(&e, "jmp x");
+             key(e, Qt::Key_Backspace);
+             key(e, Qt::Key_Backspace);
+             QTest::keyClicks(&e, "start");
+         }},
+        {"typing over a selection and deleting one",
+         [&](QTextEdit& e) {
+             QTest::keyClicks(&e, "one two three");
+             caretAt(e, 4, 3);
+             QTest::keyClicks(&e, "2");
+             caretAt(e, 0, 4);
+             key(e, Qt::Key_Delete);
+         }},
+        {"pasting rows and cutting them",
+         [&](QTextEdit& e) {
+             QTest::keyClicks(&e, "x");
+             QApplication::clipboard()->setText(QStringLiteral("a\nbb\nccc"));
+             e.paste();
+             caretAt(e, 1, 4);
+             e.cut();
+             key(e, Qt::Key_End, Qt::ControlModifier);
+             e.paste();
+         }},
+    };
+    for (const Case& c : cases) {
+        QTextEdit plain;
+        c.script(plain);
+        QStringList texts{plain.toPlainText()};
+        while (plain.document()->isUndoAvailable()) {
+            plain.undo();
+            texts << plain.toPlainText();
+        }
+
+        QTextEdit edit;
+        QtProgramEditor editor(edit);
+        c.script(edit);
+        QVERIFY2(edit.toPlainText() == texts.first(), c.name);
+        const auto markRunState = [&] {
+            const int caret = editor.selectionStart();
+            editor.select(0, 3);
+            editor.setSelectionColor(kColorRed);
+            editor.setSelectionBold(true);
+            editor.select(caret, 0);
+        };
+        for (qsizetype i = 1; i < texts.size(); ++i) {
+            markRunState();
+            editor.undo();
+            QVERIFY2(edit.toPlainText() == texts[i], c.name);
+        }
+        editor.undo(); // nothing left
+        QVERIFY2(edit.toPlainText() == texts.last(), c.name);
+        QVERIFY2(!editor.modified(), c.name);
+        for (qsizetype i = texts.size() - 2; i >= 0; --i) {
+            markRunState();
+            editor.redo();
+            QVERIFY2(edit.toPlainText() == texts[i], c.name);
+        }
+        // Read-only, neither acts.
+        editor.setReadOnly(true);
+        editor.undo();
+        QVERIFY2(edit.toPlainText() == texts.first(), c.name);
+    }
 }
 
 void MainFormTest::editorRowTextsAreLatin1() {

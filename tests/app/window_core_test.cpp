@@ -5,6 +5,9 @@
 #include "app/main_form.h"
 #include "scripted_window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -78,6 +81,7 @@ class WindowCoreTest : public QObject {
   private slots:
     void runAndStepThroughTheButtons();
     void breakpointPausesARunThatContinues();
+    void undoReplaysTypingOnlyAndWaitsWhileTheProgramRuns();
     void examplesOpenAndRunWithoutMessages_data();
     void examplesOpenAndRunWithoutMessages();
     void stopEndsAnEndlessRunAndTheWindowStaysLive();
@@ -155,6 +159,70 @@ void WindowCoreTest::breakpointPausesARunThatContinues() {
     QCOMPARE(w.display(), QStringLiteral("E"));
     QCOMPARE(w.boldRows(), QList<int>{});
     QVERIFY(w.messages().empty());
+}
+
+void WindowCoreTest::undoReplaysTypingOnlyAndWaitsWhileTheProgramRuns() {
+    const auto typeRows = [](QTextEdit& edit) {
+        for (const char* row : {"        MVI A,1", "        MVI A,2", "        MVI A,3"}) {
+            QTest::keyClicks(&edit, QString::fromLatin1(row));
+            QTest::keyClick(&edit, Qt::Key_Return);
+        }
+    };
+    // A plain editor typed the same way gives the texts each Undo must show.
+    QTextEdit plain;
+    typeRows(plain);
+    const QString plainTyped = plain.toPlainText();
+    QStringList undoTexts;
+    while (plain.document()->isUndoAvailable()) {
+        plain.undo();
+        undoTexts << plain.toPlainText();
+    }
+    QVERIFY(undoTexts.size() >= 2);
+    QCOMPARE(undoTexts.last(), QString());
+
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QAction* undo = w.menuItem("EditUndo");
+    // A fresh window has nothing to undo: its margins are no edit.
+    undo->trigger();
+    QTest::keyClick(&w.richEdit(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!w.programEditor().modified());
+
+    typeRows(w.richEdit());
+    const QString typed = w.richEdit().toPlainText();
+    QCOMPARE(typed, plainTyped);
+    w.putCaretOnRow(1);
+    w.click("BreakButton");
+    for (int i = 0; i < 3; ++i)
+        w.click("StepButton");
+    QCOMPARE(w.runActive(), 1);
+
+    // While the program waits between steps the editor takes no edits.
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    w.richEdit().selectAll();
+    for (int i = 0; i < 12; ++i)
+        undo->trigger();
+    w.menuItem("EditCut")->trigger();
+    w.menuItem("EditPaste")->trigger();
+    QCOMPARE(w.richEdit().toPlainText(), typed);
+    w.click("StepButton");
+    QCOMPARE(w.runActive(), 0); // the last row ran: the program ended normally
+    QVERIFY(w.messages().empty());
+
+    // In editing, each Undo takes back typing, never a highlight or a colour.
+    for (const QString& text : undoTexts) {
+        undo->trigger();
+        QCOMPARE(w.richEdit().toPlainText(), text);
+        QCOMPARE(w.boldRows(), QList<int>{});
+    }
+    QVERIFY(!w.programEditor().modified()); // back where the window started
+    // Redo brings the typing back, step by step.
+    for (qsizetype i = undoTexts.size() - 2; i >= -1; --i) {
+        QTest::keySequence(&w.richEdit(), QKeySequence(QKeySequence::Redo));
+        QCOMPARE(w.richEdit().toPlainText(), i >= 0 ? undoTexts[i] : typed);
+    }
+    QVERIFY(w.programEditor().modified());
 }
 
 void WindowCoreTest::examplesOpenAndRunWithoutMessages_data() {
