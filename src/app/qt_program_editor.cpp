@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -129,8 +130,16 @@ int QtProgramEditor::coreOffset(int qtPosition) const {
 void QtProgramEditor::select(int start, int length) {
     QTextCursor cursor = m_edit.textCursor();
     cursor.setPosition(qtPosition(start));
-    cursor.setPosition(qtPosition(start + std::max(0, length)), QTextCursor::KeepAnchor);
     m_edit.setTextCursor(cursor);
+    if (length <= 0) return;
+    // The editor scrolls to show the caret, which ends at the selection's end:
+    // a long row would slide sideways and hide its start (labels, the start of
+    // the highlighted row). The start, shown first, keeps its place.
+    QScrollBar& sideways = *m_edit.horizontalScrollBar();
+    const int startInView = sideways.value();
+    cursor.setPosition(qtPosition(start + length), QTextCursor::KeepAnchor);
+    m_edit.setTextCursor(cursor);
+    sideways.setValue(startInView);
 }
 
 int QtProgramEditor::selectionStart() const {

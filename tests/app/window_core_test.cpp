@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -82,6 +83,7 @@ class WindowCoreTest : public QObject {
     void runAndStepThroughTheButtons();
     void breakpointPausesARunThatContinues();
     void undoReplaysTypingOnlyAndWaitsWhileTheProgramRuns();
+    void highlightingALongRowKeepsItsStartInView();
     void examplesOpenAndRunWithoutMessages_data();
     void examplesOpenAndRunWithoutMessages();
     void stopEndsAnEndlessRunAndTheWindowStaysLive();
@@ -223,6 +225,39 @@ void WindowCoreTest::undoReplaysTypingOnlyAndWaitsWhileTheProgramRuns() {
         QCOMPARE(w.richEdit().toPlainText(), i >= 0 ? undoTexts[i] : typed);
     }
     QVERIFY(w.programEditor().modified());
+}
+
+void WindowCoreTest::highlightingALongRowKeepsItsStartInView() {
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString comment = QStringLiteral(" ; ") + QString(150, u'x');
+    w.setProgram({QStringLiteral("start:  MVI A,1") + comment, QStringLiteral("        MVI A,2"),
+                  QStringLiteral("        JMP start") + comment});
+    QTextEdit& edit = w.richEdit();
+    QScrollBar& sideways = *edit.horizontalScrollBar();
+    // Whether the first character of a row is inside the editor's view.
+    const auto rowStartShown = [&edit](int row) {
+        const QRect caret = edit.cursorRect(QTextCursor(edit.document()->findBlockByNumber(row)));
+        return caret.left() >= 0 && caret.right() < edit.viewport()->width();
+    };
+    w.click("StepButton");
+    QCOMPARE(w.boldRows(), QList<int>{0});
+    QVERIFY(sideways.maximum() > 0); // the row is wider than the editor
+    QCOMPARE(sideways.value(), 0);
+    w.click("StepButton");
+    w.click("StepButton");
+    QCOMPARE(w.boldRows(), QList<int>{2});
+    QVERIFY(rowStartShown(2));
+    // Scrolled to the end of the rows by hand, the view goes back only as far
+    // as it takes to show the start of the next highlighted row.
+    sideways.setValue(sideways.maximum());
+    QVERIFY(!rowStartShown(0));
+    w.click("StepButton"); // JMP start: row 0 is next
+    QCOMPARE(w.boldRows(), QList<int>{0});
+    QVERIFY(rowStartShown(0));
+    QVERIFY(sideways.value() <= 6); // not beyond the start of the row
+    QVERIFY(w.messages().empty());
 }
 
 void WindowCoreTest::examplesOpenAndRunWithoutMessages_data() {
