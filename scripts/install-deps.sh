@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-liberation2 clang-format
+          # the print test reads its PDF back
+          poppler-utils
           # the Debian package and its checks
           dpkg-dev file help2man librsvg2-bin lintian desktop-file-utils appstream
           libxml2-utils)

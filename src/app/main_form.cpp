@@ -957,7 +957,16 @@ void TMainForm::FileSaveAsClick() {
 
 void TMainForm::printProgram(QPrinter& printer) {
     printer.setDocName(programFileName);
-    m_richEdit->print(&printer);
+    // The editor's font is sized in screen pixels, which at a printer's
+    // resolution make text about a point high. A copy of the text, with its
+    // colours and bold, is printed in the same font at its size in points.
+    const std::unique_ptr<QTextDocument> copy(m_richEdit->document()->clone());
+    QFont font = m_richEdit->font();
+    if (font.pixelSize() > 0) {
+        font.setPointSizeF(font.pixelSize() * 72.0 / m_richEdit->logicalDpiY());
+    }
+    copy->setDefaultFont(font);
+    copy->print(&printer);
 }
 
 void TMainForm::FilePrintClick() {

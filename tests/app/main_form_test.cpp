@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -838,21 +842,65 @@ void MainFormTest::waitForEventsBlocksUntilTimeout() {
 }
 
 void MainFormTest::printsToPdf() {
+    // The PDF is read back with the poppler tools: word boxes, fonts, pixels.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString pdffonts = QStandardPaths::findExecutable(QStringLiteral("pdffonts"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftotext.isEmpty() || pdffonts.isEmpty() || pdftoppm.isEmpty()) {
+        QSKIP("poppler-utils is not installed (scripts/install-deps.sh installs it)");
+    }
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        return process.waitForFinished(30000) && process.exitCode() == 0
+                   ? QString::fromUtf8(process.readAllStandardOutput())
+                   : QStringLiteral("<failed>");
+    };
+
     QTemporaryDir dir;
     ScriptedForm form;
-    form.richEdit().setPlainText("start: mov a,1\njmp start");
-    form.programEditor().select(0, 16);
+    form.programEditor().setLines({"start:  MVI A,1", "        JMP start"});
+    form.programEditor().select(0, 17); // row 0, a breakpoint: red
     form.programEditor().setSelectionColor(kColorRed);
-    QPrinter printer;
+    form.programEditor().select(17, 17); // row 1, the current row: bold
+    form.programEditor().setSelectionBold(true);
+    QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = dir.filePath("out.pdf");
     printer.setOutputFileName(pdf);
     form.printProgram(printer);
     QCOMPARE(printer.docName(), QStringLiteral("Untitled"));
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.read(5) == "%PDF-");
-    QVERIFY(file.size() > 500);
+
+    // Every word at the editor's 16 pixels, 12 points: a box about 13 points
+    // high (ascent and descent), inside the page's width.
+    const QString boxes = run(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const double pageWidth = printer.pageRect(QPrinter::Point).width();
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QStringList words;
+    for (const QRegularExpressionMatch& m : word.globalMatch(boxes)) {
+        words << m.captured(5);
+        const double height = m.captured(4).toDouble() - m.captured(2).toDouble();
+        QVERIFY2(height > 11 && height < 16, qPrintable(m.captured(5)));
+        QVERIFY2(m.captured(3).toDouble() < pageWidth, qPrintable(m.captured(5)));
+    }
+    QCOMPARE(words, (QStringList{"start:", "MVI", "A,1", "JMP", "start", "1"})); // page 1
+    // Bold and colour as shown.
+    QVERIFY(run(pdffonts, {pdf}).contains(QStringLiteral("Bold")));
+    const QString page = dir.filePath("page");
+    run(pdftoppm, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                   QStringLiteral("-singlefile"), pdf, page});
+    const QImage picture(page + QStringLiteral(".png"));
+    QVERIFY(!picture.isNull());
+    int reddish = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 100 && c.blue() < 100) ++reddish;
+        }
+    }
+    QVERIFY(reddish > 20);
+
     // The dialog hook decides: cancelled, nothing is printed.
     form.FilePrintClick();
 }
