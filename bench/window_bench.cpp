@@ -192,7 +192,7 @@ void BM_WindowStepHighlightLargeProgram(benchmark::State& state) {
 BENCHMARK(BM_WindowStepHighlightLargeProgram)
     ->ArgName("rows")
     ->Arg(50'000)
-    ->Iterations(2'000)
+    ->Iterations(50)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

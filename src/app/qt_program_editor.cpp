@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace velkor {
 namespace {
@@ -66,6 +67,11 @@ QtProgramEditor::QtProgramEditor(QTextEdit& edit)
     setSelectionVisible(true);
     QTextDocument& document = *m_edit.document();
     document.setUndoRedoEnabled(false);
+    // Rows run left to right. Left to find out, the layout scans the text of
+    // every row after a changed one, and a highlight would cost the whole text.
+    QTextOption option = document.defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    document.setDefaultTextOption(option);
     restartHistory();
     QObject::connect(
         &document, &QTextDocument::contentsChange, &m_history,
@@ -128,6 +134,13 @@ int QtProgramEditor::coreOffset(int qtPosition) const {
 }
 
 void QtProgramEditor::select(int start, int length) {
+    // Syntax selects every code row in turn, and the editor would scroll its
+    // picture for each: the view follows the caret once the window is idle.
+    QWidget& view = *m_edit.viewport();
+    if (view.updatesEnabled()) {
+        view.setUpdatesEnabled(false);
+        QTimer::singleShot(0, &m_history, [&view] { view.setUpdatesEnabled(true); });
+    }
     QTextCursor cursor = m_edit.textCursor();
     cursor.setPosition(qtPosition(start));
     m_edit.setTextCursor(cursor);

@@ -257,6 +257,8 @@ void WindowCoreTest::highlightingALongRowKeepsItsStartInView() {
     QCOMPARE(w.boldRows(), QList<int>{0});
     QVERIFY(rowStartShown(0));
     QVERIFY(sideways.value() <= 6); // not beyond the start of the row
+    // The view, held while rows are selected, follows once the window is idle.
+    QTRY_VERIFY(edit.viewport()->updatesEnabled());
     QVERIFY(w.messages().empty());
 }
 
