@@ -67,8 +67,9 @@ QtProgramEditor::QtProgramEditor(QTextEdit& edit)
     setSelectionVisible(true);
     QTextDocument& document = *m_edit.document();
     document.setUndoRedoEnabled(false);
-    // Rows run left to right. Left to find out, the layout scans the text of
-    // every row after a changed one, and a highlight would cost the whole text.
+    // Rows run left to right. Unless told, the layout finds the direction of
+    // every row below a changed one by scanning its text: a highlight would
+    // cost the whole text.
     QTextOption option = document.defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
     document.setDefaultTextOption(option);
@@ -249,14 +250,14 @@ QStringList QtProgramEditor::lines() const {
 }
 
 void QtProgramEditor::setLines(const QStringList& lines) {
-    m_replaying = true;
+    m_ownChange = true;
     m_edit.setPlainText(lines.join(u'\n'));
-    m_replaying = false;
+    m_ownChange = false;
     restartHistory();
 }
 
 void QtProgramEditor::followChange(int position, int removed, int added) {
-    if (m_replaying) return;
+    if (m_ownChange) return;
     QTextDocument& shown = *m_edit.document();
     // The ranges may reach over the last paragraph separator, which no cursor
     // can select: both are cut at the end of the text.
@@ -317,9 +318,9 @@ void QtProgramEditor::replay(bool undo) {
     }
     QTextCursor cursor = rangeCursor(*m_edit.document(), static_cast<int>(start),
                                      static_cast<int>(before.size() - tail));
-    m_replaying = true;
+    m_ownChange = true;
     cursor.insertText(after.mid(start, after.size() - tail - start));
-    m_replaying = false;
+    m_ownChange = false;
     m_edit.setTextCursor(cursor);
     m_edit.document()->setModified(m_history.isModified());
 }

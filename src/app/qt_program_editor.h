@@ -77,8 +77,8 @@ class QtProgramEditor : public ProgramEditor {
     void showContextMenu(const QPoint& position);
 
     QTextEdit& m_edit;
-    QTextDocument m_history; ///< plain copy of the text; its history is the editor's
-    bool m_replaying = false;
+    QTextDocument m_history;             ///< plain copy of the text; its history is the editor's
+    bool m_ownChange = false;            ///< the editor is changed by this class: not followed
     std::unique_ptr<QObject> m_undoKeys; ///< takes the undo and redo keys of the editor
 };
 
