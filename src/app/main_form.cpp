@@ -572,6 +572,8 @@ void TMainForm::buildRegisterPanel() {
     m_display->setReadOnly(true);
     m_display->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_display->setFont(monoFont(13));
+    // Programs write the memo a character at a time; nobody undoes that.
+    m_display->setUndoRedoEnabled(false);
 }
 
 void TMainForm::buildPalette() {

@@ -6,7 +6,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 
 namespace velkor {
 
@@ -85,14 +90,32 @@ void QtHost::setMicroHelp(const std::string& text) {
     m_widgets.microHelp->repaint();
 }
 
-void QtHost::setDisplayLines(const std::vector<std::string>& lines) {
-    if (!m_widgets.display) return;
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines) {
-        texts.append(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+void QtHost::clearDisplay() {
+    if (m_widgets.display) m_widgets.display->clear();
+}
+
+void QtHost::writeDisplay(int row, int column, const std::string& text) {
+    QPlainTextEdit* memo = m_widgets.display;
+    if (!memo) return;
+    QTextDocument* document = memo->document();
+    // The memo's lines are its blocks. No line is ever empty, so an empty
+    // document holds no line yet although it has one (empty) block.
+    const int lineCount = document->isEmpty() ? 0 : document->blockCount();
+    QTextCursor cursor(document);
+    if (row >= lineCount) {
+        cursor.movePosition(QTextCursor::End);
+        if (lineCount > 0) cursor.insertBlock();
+    } else {
+        const QTextBlock block = document->findBlockByNumber(row);
+        const int end = block.position() + block.length() - 1; // before the block separator
+        const int start = std::min(block.position() + column, end);
+        cursor.setPosition(start);
+        cursor.setPosition(std::min(start + static_cast<int>(text.size()), end),
+                           QTextCursor::KeepAnchor);
     }
-    m_widgets.display->setPlainText(texts.join(u'\n'));
+    cursor.insertText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    QScrollBar* bar = memo->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void QtHost::processEvents() {

@@ -43,7 +43,10 @@ class QtHost : public Host {
                              MessageButtons buttons) override;
     void setCommandEnabled(CommandButton button, bool enabled) override;
     void setMicroHelp(const std::string& text) override;
-    void setDisplayLines(const std::vector<std::string>& lines) override;
+    void clearDisplay() override;
+    /// Edits only the characters written and scrolls the memo down to its last
+    /// line, as a terminal keeps its newest output in view.
+    void writeDisplay(int row, int column, const std::string& text) override;
     void processEvents() override;
     void waitForEvents(int timeoutMs) override;
     bool shiftHeld() const override;

@@ -246,7 +246,6 @@ class RunnerHost : public Host {
     std::optional<std::chrono::steady_clock::time_point> deadline;
     bool timedOut = false;
     std::vector<Message> messages;
-    std::vector<std::string> display;
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
                              MessageButtons buttons) override {
@@ -256,7 +255,9 @@ class RunnerHost : public Host {
     }
     void setCommandEnabled(CommandButton, bool) override {}
     void setMicroHelp(const std::string&) override {}
-    void setDisplayLines(const std::vector<std::string>& lines) override { display = lines; }
+    // The report reads the display from the simulator at the end.
+    void clearDisplay() override {}
+    void writeDisplay(int, int, const std::string&) override {}
     void processEvents() override {
         if (deadline && std::chrono::steady_clock::now() >= *deadline) stop();
     }

@@ -1,5 +1,6 @@
 #include "cpu/key_display.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 
@@ -44,22 +45,29 @@ int translateKey(int virtualKey, bool shift) {
     return virtualKey;
 }
 
-bool putDisplayChar(DisplayState& display, int code) {
+void putDisplayChar(DisplayState& display, int code, Host& host) {
     switch (code) {
-    case 0: return false;
-    case 10: display.row = advance(display.row); return false;
-    case 13: display.column = 0; return false;
+    case 0: return;
+    case 10: display.row = advance(display.row); return;
+    case 13: display.column = 0; return;
     default: break;
     }
     const auto row = static_cast<std::size_t>(display.row);
     const auto column = static_cast<std::size_t>(display.column);
-    while (display.lines.size() < row + 1)
+    while (display.lines.size() < row) {
         display.lines.emplace_back(" ");
+        host.writeDisplay(static_cast<int>(display.lines.size() - 1), 0, " ");
+    }
+    // A new line is sent whole; an existing one from the first character that
+    // changes, which is the cursor or the first padding space.
+    const bool newLine = display.lines.size() == row;
+    if (newLine) display.lines.emplace_back(" ");
     std::string& line = display.lines[row];
+    const std::size_t from = newLine ? 0 : std::min(line.size(), column);
     if (line.size() <= column) line.resize(column + 1, ' ');
     line[column] = static_cast<char>(code);
     display.column = advance(display.column);
-    return true;
+    host.writeDisplay(display.row, static_cast<int>(from), line.substr(from, column + 1 - from));
 }
 
 } // namespace velkor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "machine/host.h"
+
 #include <string>
 #include <vector>
 
@@ -38,8 +40,8 @@ struct DisplayState {
 
 /// Writes one character code to the display: 0 does nothing, 10 moves down a row,
 /// 13 goes back to column 0, every other code is stored at the cursor (padding
-/// with spaces as needed) and moves the cursor right. Returns true when the
-/// memo's lines changed.
-bool putDisplayChar(DisplayState& display, int code);
+/// with spaces as needed) and moves the cursor right. `host` is told the new
+/// characters only: the lines added and the changed end of the cursor's line.
+void putDisplayChar(DisplayState& display, int code, Host& host);
 
 } // namespace velkor

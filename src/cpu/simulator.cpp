@@ -57,7 +57,7 @@ void Simulator::FormCreate() {
     m_program = CompiledProgram{};
     m_program.changed();
     m_display = DisplayState{};
-    m_host.setDisplayLines(m_display.lines);
+    m_host.clearDisplay();
     m_flags.runActive = 0;
     m_cpu->eitPending = false;
     m_options = Options{};
@@ -413,7 +413,7 @@ int Simulator::ResetCpu() {
     cpu.StackMemory.fill(0);
     ShowRegisters();
     m_display = DisplayState{};
-    m_host.setDisplayLines(m_display.lines);
+    m_host.clearDisplay();
 
     m_board.setCpuDrivesData(0);
     if (m_board.setBusControl(kControlIdle) != 0) return 1;
@@ -647,7 +647,7 @@ void Simulator::ButtonDownClick() {
 // ---------------------------------------------------------------- services
 
 void Simulator::DisplayChar(std::uint8_t code) {
-    if (putDisplayChar(m_display, code)) m_host.setDisplayLines(m_display.lines);
+    putDisplayChar(m_display, code, m_host);
 }
 
 int Simulator::WaitForKey() {

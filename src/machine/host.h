@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace velkor {
 
@@ -25,8 +24,14 @@ class Host {
     virtual void setCommandEnabled(CommandButton button, bool enabled) = 0;
     /// Sets the status-line label that names the next bus phase.
     virtual void setMicroHelp(const std::string& text) = 0;
-    /// Shows the lines of the text display memo (all of them, in order).
-    virtual void setDisplayLines(const std::vector<std::string>& lines) = 0;
+    /// Empties the text display memo.
+    virtual void clearDisplay() = 0;
+    /// Writes `text` into line `row` of the text display memo from `column` on,
+    /// replacing the characters there and lengthening the line as needed. `row`
+    /// is at most the number of lines (equal: `text` starts a new last line) and
+    /// `column` at most the line's length. The display sends only what changed,
+    /// so a character costs the same however much the memo holds.
+    virtual void writeDisplay(int row, int column, const std::string& text) = 0;
     /// Handles the window's pending events and returns at once.
     virtual void processEvents() = 0;
     /// Waits up to `timeoutMs` for an event, handles what arrived, and returns.

@@ -814,9 +814,20 @@ void MainFormTest::hostAnswersFromScriptAndDrivesWidgets() {
     QVERIFY(!form.findChild<QToolButton*>("RunButton")->isEnabled());
     host.setMicroHelp("Setting address");
     QCOMPARE(form.findChild<QLabel*>("MicroHelp")->text(), QStringLiteral("Setting address"));
-    host.setDisplayLines({"A", " B\xE9"});
-    QCOMPARE(form.findChild<QPlainTextEdit*>("Displej1")->toPlainText(),
-             QString::fromUtf8("A\n Bé"));
+    // Display writes: new lines, an overwrite, a lengthened line, Latin-1.
+    auto* memo = form.findChild<QPlainTextEdit*>("Displej1");
+    host.clearDisplay();
+    host.writeDisplay(0, 0, "ABC");
+    host.writeDisplay(1, 0, " ");
+    host.writeDisplay(2, 0, "  x");
+    host.writeDisplay(0, 1, "\xE9");
+    host.writeDisplay(1, 1, "yz");
+    host.writeDisplay(2, 2, "\xFF!");
+    QCOMPARE(memo->toPlainText(), QString::fromUtf8("AéC\n yz\n  ÿ!"));
+    host.clearDisplay();
+    QCOMPARE(memo->toPlainText(), QString());
+    host.writeDisplay(0, 0, "q");
+    QCOMPARE(memo->toPlainText(), QStringLiteral("q"));
     QVERIFY(!host.shiftHeld());
 }
 

@@ -98,6 +98,7 @@ class WindowCoreTest : public QObject {
     void keyWaitKeepsTheFocusAndDisablesTheDisplay();
     void keypadKeyStaysHeldWhenTheMouseSlidesOff();
     void keypadClickDuringAKeyWaitIsReleasedOnTheBoard();
+    void displayShowsTheTextAndKeepsTheNewestLineInView();
 };
 
 void WindowCoreTest::runAndStepThroughTheButtons() {
@@ -753,6 +754,38 @@ void WindowCoreTest::keypadClickDuringAKeyWaitIsReleasedOnTheBoard() {
     QCOMPARE(w.field("EditA"), QStringLiteral("97"));
     QCOMPARE(w.boardSimulation().keypad().keypadHeldKey, -1);
     QCOMPARE(w.boardSimulation().keypad().keypadState, -1);
+}
+
+void WindowCoreTest::displayShowsTheTextAndKeepsTheNewestLineInView() {
+    ScriptedWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Forty lines "#", then a skipped row and a last line that is overwritten,
+    // padded and holds control and Latin-1 characters.
+    w.setProgram(
+        {"        MVI B,40",  "loop:   MVI D,'#'", "        SCALL dsp", "        MVI D,13",
+         "        SCALL dsp", "        MVI D,10",  "        SCALL dsp", "        DEC B",
+         "        JNZ loop",  "        SCALL dsp", "        MVI D,'a'", "        SCALL dsp",
+         "        MVI D,8",   "        SCALL dsp", "        MVI D,9",   "        SCALL dsp",
+         "        MVI D,233", "        SCALL dsp", "        MVI D,13",  "        SCALL dsp",
+         "        MVI D,'Z'", "        SCALL dsp", "        MVI D,10",  "        SCALL dsp",
+         "        MVI D,'q'", "        SCALL dsp"});
+    w.click("RunButton");
+    QVERIFY(w.messages().empty());
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("#");
+    lines << QStringLiteral(" ") << QString::fromLatin1("Z\b\t\xE9") << QStringLiteral(" q");
+    QCOMPARE(w.display(), lines.join(u'\n'));
+
+    auto* memo = w.findChild<QPlainTextEdit*>("Displej1");
+    const QScrollBar* bar = memo->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    // The reset of the next run empties the memo again.
+    w.setProgram({"        MVI A,1"});
+    w.click("RunButton");
+    QCOMPARE(w.display(), QString());
 }
 
 QTEST_MAIN(WindowCoreTest)

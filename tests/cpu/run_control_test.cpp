@@ -420,6 +420,17 @@ TEST_F(SimulatorTest, DisplayServiceWritesTheMemo) {
     EXPECT_TRUE(host.displayLines.empty());
 }
 
+// A long line costs the window no more than its characters: every character
+// reaches the host once, not the whole memo again.
+TEST_F(SimulatorTest, DisplayServiceSendsEachCharacterOnce) {
+    program({"MVI B,200", "MVI D,'x'", "loop: SCALL dsp", "DEC B", "JNZ loop", "MVI D,10",
+             "SCALL dsp", "MVI D,'y'", "SCALL dsp"});
+    sim->RunButtonClick();
+    const std::string xs(200, 'x');
+    EXPECT_EQ(host.displayLines, (std::vector<std::string>{xs, std::string(200, ' ') + "y"}));
+    EXPECT_EQ(host.displayCharsSent, 401u);
+}
+
 // ---------------------------------------------------------------- issue 11
 
 TEST_F(SimulatorTest, RunStaysDisabledWhileAStepLandsInABusCycle) {

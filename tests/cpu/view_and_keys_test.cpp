@@ -95,7 +95,9 @@ TEST(KeyTranslation, Table) {
         EXPECT_EQ(translateKey(r.key, r.shift), r.code) << r.key << (r.shift ? " shift" : "");
 }
 
-TEST(DisplayMemo, WritesPadsAndMovesTheCursor) {
+// The memo's text, and the host's copy built from the writes it was sent alone
+// (the fake throws on a write it could not place), for every case.
+TEST(DisplayMemo, WritesPadsAndMovesTheCursorAndTellsTheHostTheSame) {
     struct Case {
         const char* name;
         std::vector<int> codes;
@@ -106,21 +108,34 @@ TEST(DisplayMemo, WritesPadsAndMovesTheCursor) {
         {"line feed keeps the column", {65, 10, 66}, {"A", " B"}},
         {"carriage return", {65, 13, 10, 66}, {"A", "B"}},
         {"zero does nothing", {0}, {}},
+        {"line feeds alone add no line", {10, 10}, {}},
         {"overwrite", {65, 66, 13, 67}, {"CB"}},
-        {"control codes are characters", {8}, {"\b"}},
+        {"skipped rows are one space", {10, 10, 10, 13, 65}, {" ", " ", " ", "A"}},
+        {"a new line is padded to the column",
+         {65, 66, 67, 68, 10, 69, 13, 10, 10, 70},
+         {"ABCD", "    E", " ", "F"}},
+        {"control and Latin-1 codes are characters",
+         {8, 9, 27, 127, 233, 255},
+         {"\b\t\x1b\x7f\xe9\xff"}},
     };
     for (const Case& c : cases) {
         DisplayState d;
+        FakeHost host;
         for (int code : c.codes)
-            putDisplayChar(d, code);
+            putDisplayChar(d, code, host);
         EXPECT_EQ(d.lines, c.lines) << c.name;
+        EXPECT_EQ(host.displayLines, c.lines) << c.name;
     }
     DisplayState d;
     d.lines = {"ab"};
     d.column = 5;
-    putDisplayChar(d, 'x');
+    FakeHost host;
+    host.displayLines = d.lines;
+    putDisplayChar(d, 'x', host);
     EXPECT_EQ(d.lines[0], "ab   x");
     EXPECT_EQ(d.column, 6);
+    EXPECT_EQ(host.displayLines, d.lines);
+    EXPECT_EQ(host.displayCharsSent, 4u); // the padding and the character
 }
 
 TEST(TwoSimulators, DoNotShareState) {

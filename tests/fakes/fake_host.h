@@ -27,7 +27,8 @@ class FakeHost : public Host {
     MessageAnswer defaultAnswer = MessageAnswer::Yes; ///< answer of an unscripted question
     std::map<CommandButton, bool> commandEnabled;     ///< last state set per button
     std::string microHelp;                            ///< last status-line text
-    std::vector<std::string> displayLines;            ///< last lines of the text display
+    std::vector<std::string> displayLines;            ///< the text display, as the writes leave it
+    std::size_t displayCharsSent = 0;                 ///< characters of all display writes
     int processEventsCalls = 0;                       ///< processEvents plus waitForEvents calls
     bool shift = false;                               ///< what shiftHeld answers
     int mainWindowFocusCalls = 0;                     ///< focusMainWindow calls
@@ -50,7 +51,15 @@ class FakeHost : public Host {
         commandEnabled[button] = enabled;
     }
     void setMicroHelp(const std::string& text) override { microHelp = text; }
-    void setDisplayLines(const std::vector<std::string>& lines) override { displayLines = lines; }
+    void clearDisplay() override { displayLines.clear(); }
+    void writeDisplay(int row, int column, const std::string& text) override {
+        const auto r = static_cast<std::size_t>(row);
+        if (r == displayLines.size()) displayLines.emplace_back();
+        // at() and replace() throw for a row or column beyond the text: a write
+        // that the window could not place.
+        displayLines.at(r).replace(static_cast<std::size_t>(column), text.size(), text);
+        displayCharsSent += text.size();
+    }
     void processEvents() override {
         ++processEventsCalls;
         if (onEvents) onEvents();
