@@ -1066,10 +1066,12 @@ void TMainForm::ResetButtonClick() {
 }
 void TMainForm::RunButtonClick() {
     m_simulator->RunButtonClick();
+    m_host->flushDisplay();
     showKeypadLatches();
 }
 void TMainForm::StepButtonClick() {
     m_simulator->StepButtonClick();
+    m_host->flushDisplay();
     showKeypadLatches();
 }
 void TMainForm::StopButtonClick() {

@@ -34,6 +34,7 @@ bool QtHost::answerWithoutPerson(const ShownMessage& message, MessageAnswer& ans
 MessageAnswer QtHost::messageBox(const std::string& caption, const std::string& text,
                                  MessageIcon icon, MessageButtons buttons) {
     ++m_boxCount;
+    flushDisplay();
     MessageAnswer answer = MessageAnswer::Ok;
     if (answerWithoutPerson({caption, text, icon, buttons, false}, answer)) return answer;
 
@@ -63,6 +64,7 @@ MessageAnswer QtHost::messageBox(const std::string& caption, const std::string& 
 }
 
 void QtHost::errorBox(const QString& caption, const QString& text) {
+    flushDisplay();
     MessageAnswer answer = MessageAnswer::Ok;
     if (answerWithoutPerson({caption.toStdString(), text.toStdString(), MessageIcon::None,
                              MessageButtons::Ok, true},
@@ -91,38 +93,71 @@ void QtHost::setMicroHelp(const std::string& text) {
 }
 
 void QtHost::clearDisplay() {
+    m_display = DisplayBuffer{};
     if (m_widgets.display) m_widgets.display->clear();
 }
 
 void QtHost::writeDisplay(int row, int column, const std::string& text) {
-    QPlainTextEdit* memo = m_widgets.display;
-    if (!memo) return;
-    QTextDocument* document = memo->document();
-    // The memo's lines are its blocks. No line is ever empty, so an empty
-    // document holds no line yet although it has one (empty) block.
-    const int lineCount = document->isEmpty() ? 0 : document->blockCount();
-    QTextCursor cursor(document);
-    if (row >= lineCount) {
-        cursor.movePosition(QTextCursor::End);
-        if (lineCount > 0) cursor.insertBlock();
-    } else {
-        const QTextBlock block = document->findBlockByNumber(row);
-        const int end = block.position() + block.length() - 1; // before the block separator
-        const int start = std::min(block.position() + column, end);
-        cursor.setPosition(start);
-        cursor.setPosition(std::min(start + static_cast<int>(text.size()), end),
-                           QTextCursor::KeepAnchor);
+    auto r = static_cast<std::size_t>(row);
+    auto c = static_cast<std::size_t>(column);
+    std::vector<std::string>& lines = m_display.lines;
+    if (r >= lines.size()) {
+        r = lines.size();
+        lines.emplace_back();
     }
-    cursor.insertText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    c = std::min(c, lines[r].size());
+    lines[r].replace(c, text.size(), text);
+    if (!m_display.pending || r < m_display.firstRow ||
+        (r == m_display.firstRow && c < m_display.firstColumn)) {
+        m_display.firstRow = r;
+        m_display.firstColumn = c;
+    }
+    if (!m_display.pending) {
+        m_display.pending = true;
+        m_displayPendingSince.start();
+    }
+}
+
+void QtHost::flushDisplay() {
+    QPlainTextEdit* memo = m_widgets.display;
+    if (!memo || !m_display.pending) return;
+    m_display.pending = false;
+    const std::vector<std::string>& lines = m_display.lines;
+    // The memo's lines are its blocks; the edit replaces everything from the
+    // first changed position to the end.
+    QTextCursor cursor(memo->document());
+    QString text;
+    std::size_t row = m_display.firstRow;
+    if (row < m_display.shownLines) {
+        const QTextBlock block = memo->document()->findBlockByNumber(static_cast<int>(row));
+        const auto shownLength = static_cast<std::size_t>(block.length() - 1);
+        const std::size_t column = std::min(m_display.firstColumn, shownLength);
+        cursor.setPosition(block.position() + static_cast<int>(column));
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        text = QString::fromLatin1(lines[row].data() + column,
+                                   static_cast<qsizetype>(lines[row].size() - column));
+        ++row;
+    } else {
+        cursor.movePosition(QTextCursor::End);
+    }
+    for (; row < lines.size(); ++row) {
+        // Every line but the memo's first starts after a line break.
+        if (row > 0) text += u'\n';
+        text += QString::fromLatin1(lines[row].data(), static_cast<qsizetype>(lines[row].size()));
+    }
+    cursor.insertText(text);
+    m_display.shownLines = lines.size();
     QScrollBar* bar = memo->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
 
 void QtHost::processEvents() {
+    if (m_display.pending && m_displayPendingSince.hasExpired(kDisplayFlushMs)) flushDisplay();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void QtHost::waitForEvents(int timeoutMs) {
+    flushDisplay();
     // The timer is an event too: it ends the wait when nothing else arrives.
     QTimer guard;
     guard.setSingleShot(true);

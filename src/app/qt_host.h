@@ -2,6 +2,7 @@
 
 #include "machine/host.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <array>
 #include <deque>
@@ -44,9 +45,13 @@ class QtHost : public Host {
     void setCommandEnabled(CommandButton button, bool enabled) override;
     void setMicroHelp(const std::string& text) override;
     void clearDisplay() override;
-    /// Edits only the characters written and scrolls the memo down to its last
-    /// line, as a terminal keeps its newest output in view.
+    /// Collects the write; the memo shows it at the next flushDisplay.
     void writeDisplay(int row, int column, const std::string& text) override;
+    /// Brings the display memo up to date with the writes so far and scrolls it
+    /// to its last line, as a terminal keeps its newest output in view. Message
+    /// boxes, waits and event processing (at most every kDisplayFlushMs) flush;
+    /// the window flushes when a Run or Step returns.
+    void flushDisplay();
     void processEvents() override;
     void waitForEvents(int timeoutMs) override;
     bool shiftHeld() const override;
@@ -72,8 +77,25 @@ class QtHost : public Host {
     // the box must really be shown.
     bool answerWithoutPerson(const ShownMessage& message, MessageAnswer& answer);
 
+    // The display text as written, and the first position of it the memo does
+    // not show yet. Lines are only ever written at the end, so everything from
+    // that position on is rewritten by one edit of the memo.
+    struct DisplayBuffer {
+        std::vector<std::string> lines;
+        std::size_t shownLines = 0; ///< lines the memo holds
+        bool pending = false;       ///< writes the memo does not show yet
+        std::size_t firstRow = 0;   ///< with `pending`: first changed position
+        std::size_t firstColumn = 0;
+    };
+
+    /// How long written characters may wait for the memo while a Run processes
+    /// events: each flush lays the edited line out again, so not per character.
+    static constexpr int kDisplayFlushMs = 40;
+
     HostWidgets m_widgets;
     std::size_t m_boxCount = 0;
+    DisplayBuffer m_display;
+    QElapsedTimer m_displayPendingSince;
 };
 
 } // namespace velkor

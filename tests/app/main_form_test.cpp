@@ -814,19 +814,27 @@ void MainFormTest::hostAnswersFromScriptAndDrivesWidgets() {
     QVERIFY(!form.findChild<QToolButton*>("RunButton")->isEnabled());
     host.setMicroHelp("Setting address");
     QCOMPARE(form.findChild<QLabel*>("MicroHelp")->text(), QStringLiteral("Setting address"));
-    // Display writes: new lines, an overwrite, a lengthened line, Latin-1.
+    // Display writes: new lines, overwrites, lengthened lines and Latin-1, some
+    // of them on text the memo already shows.
     auto* memo = form.findChild<QPlainTextEdit*>("Displej1");
     host.clearDisplay();
     host.writeDisplay(0, 0, "ABC");
     host.writeDisplay(1, 0, " ");
+    host.flushDisplay();
+    QCOMPARE(memo->toPlainText(), QStringLiteral("ABC\n "));
     host.writeDisplay(2, 0, "  x");
     host.writeDisplay(0, 1, "\xE9");
     host.writeDisplay(1, 1, "yz");
     host.writeDisplay(2, 2, "\xFF!");
+    host.flushDisplay();
     QCOMPARE(memo->toPlainText(), QString::fromUtf8("AéC\n yz\n  ÿ!"));
+    host.writeDisplay(2, 0, "Q");
+    host.flushDisplay();
+    QCOMPARE(memo->toPlainText(), QString::fromUtf8("AéC\n yz\nQ ÿ!"));
     host.clearDisplay();
     QCOMPARE(memo->toPlainText(), QString());
     host.writeDisplay(0, 0, "q");
+    host.flushDisplay();
     QCOMPARE(memo->toPlainText(), QStringLiteral("q"));
     QVERIFY(!host.shiftHeld());
 }

@@ -760,8 +760,8 @@ void WindowCoreTest::displayShowsTheTextAndKeepsTheNewestLineInView() {
     ScriptedWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    // Forty lines "#", then a skipped row and a last line that is overwritten,
-    // padded and holds control and Latin-1 characters.
+    // Forty lines "#", then a skipped row, a last line that is overwritten and
+    // holds control and Latin-1 characters, and a padded one; then a key wait.
     w.setProgram(
         {"        MVI B,40",  "loop:   MVI D,'#'", "        SCALL dsp", "        MVI D,13",
          "        SCALL dsp", "        MVI D,10",  "        SCALL dsp", "        DEC B",
@@ -769,13 +769,21 @@ void WindowCoreTest::displayShowsTheTextAndKeepsTheNewestLineInView() {
          "        MVI D,8",   "        SCALL dsp", "        MVI D,9",   "        SCALL dsp",
          "        MVI D,233", "        SCALL dsp", "        MVI D,13",  "        SCALL dsp",
          "        MVI D,'Z'", "        SCALL dsp", "        MVI D,10",  "        SCALL dsp",
-         "        MVI D,'q'", "        SCALL dsp"});
+         "        MVI D,'q'", "        SCALL dsp", "        SCALL key"});
+    // The memo shows everything written before the key wait while it waits;
+    // Stop ends the wait and the run.
+    QString shownInTheWait;
+    QTimer::singleShot(100, &w, [&] {
+        shownInTheWait = w.display();
+        w.button("StopButton")->click();
+    });
     w.click("RunButton");
     QVERIFY(w.messages().empty());
     QStringList lines;
     for (int i = 0; i < 40; ++i)
         lines << QStringLiteral("#");
     lines << QStringLiteral(" ") << QString::fromLatin1("Z\b\t\xE9") << QStringLiteral(" q");
+    QCOMPARE(shownInTheWait, lines.join(u'\n'));
     QCOMPARE(w.display(), lines.join(u'\n'));
 
     auto* memo = w.findChild<QPlainTextEdit*>("Displej1");
