@@ -1,8 +1,8 @@
 // The real window, offscreen, running programs through its Run button:
 // instructions per second of a CPU-only loop and of a bus-heavy loop with Speed
-// Up off and on, and how soon Stop ends a run that would never end by itself.
-// Also the program editor with a large program: Syntax, and the current-row
-// highlight of Step.
+// Up off and on, how soon Stop ends a run that would never end by itself, and
+// how long 100,000 characters take to reach the display memo. Also the program
+// editor with a large program: Syntax, and the current-row highlight of Step.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -194,6 +195,53 @@ BENCHMARK(BM_WindowStepHighlightLargeProgram)
     ->Arg(50'000)
     ->Iterations(50)
     ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// 100,000 characters written to the display memo by SCALL dsp, in lines of 40
+// ended by CR LF (lineBreaks 1) or all on one line (lineBreaks 0). The whole
+// run must take less than a second.
+void BM_WindowDisplay(benchmark::State& state) {
+    const bool lineBreaks = state.range(0) != 0;
+    constexpr int kCharacters = 100'000;
+    constexpr double kLimitMs = 1000;
+    OffscreenWindow w;
+    QStringList program = {"        MVI A,10",  "block:  MVI C,250", "line:   MVI B,40",
+                           "        MVI D,'x'", "char:   SCALL dsp", "        DEC B",
+                           "        JNZ char"};
+    if (lineBreaks)
+        program << "        MVI D,13"
+                << "        SCALL dsp"
+                << "        MVI D,10"
+                << "        SCALL dsp";
+    program << "        DEC C"
+            << "        JNZ line"
+            << "        DEC A"
+            << "        JNZ block";
+    w.window->programEditor().setLines(program);
+    auto* memo = w.window->findChild<QPlainTextEdit*>("Displej1");
+    double worstMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        w.button("RunButton")->click();
+        worstMs = std::max(worstMs, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        const int lines = lineBreaks ? kCharacters / 40 : 1;
+        if (w.window->simulator().lastRunEnd() != velkor::RunEnd::Ended ||
+            memo->document()->characterCount() != kCharacters + lines) {
+            state.SkipWithError("the run did not display all its characters");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCharacters);
+    state.counters["worst_ms"] = worstMs;
+    if (worstMs >= kLimitMs) state.SkipWithError("100,000 characters took a second or more");
+}
+BENCHMARK(BM_WindowDisplay)
+    ->ArgName("lineBreaks")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 } // namespace
