@@ -2,6 +2,8 @@
 
 #include "board/chip_catalogue.h"
 
+#include <algorithm>
+
 namespace velkor {
 
 int fixedContactAt(GridPoint p) {
@@ -94,6 +96,14 @@ void removeChip(Board& board, int index) {
         refreshCell(board, pinPosition(removed, pin));
 }
 
+void insertChip(Board& board, int index, PlacedChip chip) {
+    const int at = std::clamp(index, 0, board.chipCount());
+    const PlacedChip& placed = *board.chips.insert(board.chips.begin() + at, std::move(chip));
+    const int n = pinsPerSide(placed.kind);
+    for (int pin = 1; pin <= 2 * n; ++pin)
+        refreshCell(board, pinPosition(placed, pin));
+}
+
 bool canAddWire(const Board& board, GridPoint end1, GridPoint end2) {
     return board.wireCount() < kMaxWires && !(end1 == end2) && board.occupancy.isFree(end1) &&
            board.occupancy.isFree(end2);
@@ -113,6 +123,13 @@ void removeWire(Board& board, int index) {
     board.wires.erase(board.wires.begin() + index);
     refreshCell(board, removed.end1());
     refreshCell(board, removed.end2());
+}
+
+void insertWire(Board& board, int index, const Wire& wire) {
+    const int at = std::clamp(index, 0, board.wireCount());
+    board.wires.insert(board.wires.begin() + at, wire);
+    refreshCell(board, wire.end1());
+    refreshCell(board, wire.end2());
 }
 
 } // namespace velkor

@@ -205,6 +205,11 @@ int placeChip(Board& board, int kind, int column);
 /// move down one slot keeping their state and RAM. Out-of-range index: no-op.
 void removeChip(Board& board, int index);
 
+/// Puts `chip` (with its state and store) back at list position `index`
+/// (clamped to the list), taking its pin cells; later chips move up one slot.
+/// For undoing a removal: the chip is not checked against the limits.
+void insertChip(Board& board, int index, PlacedChip chip);
+
 /// True when a wire may be added: two distinct free contacts and fewer than
 /// kMaxWires wires. (The mouse editor stops one earlier, at 149.)
 bool canAddWire(const Board& board, GridPoint end1, GridPoint end2);
@@ -213,6 +218,10 @@ int addWire(Board& board, GridPoint end1, GridPoint end2, int color);
 /// Removes wire `index`, freeing both end cells (only cells of real contacts);
 /// later wires move down. Out-of-range index: no-op.
 void removeWire(Board& board, int index);
+
+/// Puts `wire` back at list position `index` (clamped to the list), taking its
+/// end cells; later wires move up. For undoing a removal: not checked.
+void insertWire(Board& board, int index, const Wire& wire);
 
 /// The nine wire colours, in palette order: red, black, blue, olive, fuchsia,
 /// teal, gray, green, maroon.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/board_simulation.h"
+#include "editor/board_history.h"
 
 #include <array>
 #include <string>
@@ -84,6 +85,19 @@ class BoardEditor : public IndicatorSink {
     /// calls it when a chip button is clicked.
     void cancelPendingWire();
 
+    // --- Undo and redo of board edits -----------------------------------------
+
+    /// Reverts the last placement or removal of a chip or wire, or the last
+    /// scheme load, and repaints the board. Nothing while `runActive`.
+    /// schemeChanged follows: 0 when the board is back where it matched its
+    /// file. Returns whether an edit was undone.
+    bool undoBoardEdit(bool runActive);
+    /// Applies the last undone edit again; as undoBoardEdit otherwise.
+    bool redoBoardEdit(bool runActive);
+    bool canUndoBoardEdit() const { return m_history.canUndo(); }
+    bool canRedoBoardEdit() const { return m_history.canRedo(); }
+    const BoardHistory& boardHistory() const { return m_history; }
+
     // --- Scheme files --------------------------------------------------------
 
     /// Writes the board to `path` with saveFileContents (a link is written
@@ -110,6 +124,7 @@ class BoardEditor : public IndicatorSink {
     void deleteClick(int x, int y);
     void chipClick(int x, int y, const EditorTool& tool);
     void afterRemoval();
+    void afterHistoryStep();
     void drawLabels();
     void drawChips();
     void drawWires();
@@ -121,6 +136,7 @@ class BoardEditor : public IndicatorSink {
     Host& m_host;
     const Options& m_options;
     IndicatorState m_indicators;
+    BoardHistory m_history;
 };
 
 } // namespace velkor

@@ -84,6 +84,7 @@ void BoardEditor::wireClick(int x, int y, int colour) {
     if (board.wireCount() >= kMouseWireLimit) return;
 
     if (addWire(board, board.wireStart, here, colour) != 0) return;
+    m_history.record(BoardEdit::addWire(board.wireCount() - 1, board.wires.back()));
     const Pixel a = wireEndPoint(board.wireStart);
     const Pixel b = wireEndPoint(here);
     m_surface.setPenColor(colour);
@@ -106,6 +107,7 @@ void BoardEditor::deleteClick(int x, int y) {
 
     for (int i = 0; i < board.wireCount(); ++i)
         if (wireHit(board.wires[static_cast<std::size_t>(i)], dx, dy)) {
+            m_history.record(BoardEdit::removeWire(i, board.wires[static_cast<std::size_t>(i)]));
             removeWire(board, i);
             afterRemoval();
             return;
@@ -116,6 +118,7 @@ void BoardEditor::deleteClick(int x, int y) {
         const PlacedChip& chip = board.chips[static_cast<std::size_t>(i)];
         const int n = pinsPerSide(chip.kind);
         if (dx >= 10 * chip.column - 3 && dx <= 10 * (chip.column + n) - 2) {
+            m_history.record(BoardEdit::removeChip(i, chip)); // keeps its state and RAM
             removeChip(board, i);
             afterRemoval();
             return;
@@ -128,8 +131,31 @@ void BoardEditor::chipClick(int x, int y, const EditorTool& tool) {
     if (!(x > 345 && x < 975 && y > 382 && y < 407)) return;
     Board& board = m_simulation.board();
     if (placeChip(board, tool.value, fieldOffset(x, y).dx / 10) != 0) return; // does not fit
+    m_history.record(BoardEdit::placeChip(board.chipCount() - 1, board.chips.back()));
     drawBoard();
     board.schemeChanged = 1;
+}
+
+bool BoardEditor::undoBoardEdit(bool runActive) {
+    if (runActive) return false;
+    cancelPendingWire();
+    if (!m_history.undo(m_simulation.board())) return false;
+    afterHistoryStep();
+    return true;
+}
+
+bool BoardEditor::redoBoardEdit(bool runActive) {
+    if (runActive) return false;
+    cancelPendingWire();
+    if (!m_history.redo(m_simulation.board())) return false;
+    afterHistoryStep();
+    return true;
+}
+
+void BoardEditor::afterHistoryStep() {
+    // Like any edit, this leaves the nets stale until the next Run or Step.
+    m_simulation.board().schemeChanged = m_history.atSavedState() ? 0 : 1;
+    drawBoard();
 }
 
 } // namespace velkor

@@ -27,6 +27,7 @@ int BoardEditor::saveScheme(const std::string& path) {
         return 1;
     }
     m_simulation.board().schemeChanged = 0;
+    m_history.markSaved();
     return 0;
 }
 
@@ -45,6 +46,9 @@ int BoardEditor::loadScheme(const std::string& path) {
         return 1;
     }
 
+    // A load can be undone: the history keeps the board it replaces.
+    Board replaced = m_simulation.board();
+
     // Empty the board, put the bus to rest and build the nets of the empty board;
     // the loaded board's nets are built by the next Run or Step.
     clearBoard(m_simulation.board());
@@ -55,6 +59,8 @@ int BoardEditor::loadScheme(const std::string& path) {
     drawBoard();
     m_simulation.buildAndCheckBoard();
 
+    m_history.record(BoardEdit::replaceBoard(std::move(replaced), loaded));
+    m_history.markSaved();
     m_simulation.board() = std::move(loaded);
     drawBoard();
     return 0;
