@@ -8,27 +8,85 @@ using enum OperandForm;
 
 // clang-format off
 const std::array<MnemonicInfo, kMnemonicCount> kMnemonics = {{
-    {"NIC", None},          {"ADD", RegReg},        {"ADC", RegReg},
-    {"SUB", RegReg},        {"SUC", RegReg},        {"RTL", RegImm8},
-    {"RTR", RegImm8},       {"RCL", RegImm8},       {"RCR", RegImm8},
-    {"SHL", RegImm8},       {"SHR", RegImm8},       {"SCR", RegImm8},
-    {"ADI", RegImm8},       {"SBI", RegImm8},       {"ORR", RegReg},
-    {"AND", RegReg},        {"DCX", OnePointer},    {"XOR", RegReg},
-    {"ORI", RegImm8},       {"ANI", RegImm8},       {"XRI", RegImm8},
-    {"INC", OneReg},        {"DEC", OneReg},        {"INX", OnePointer},
-    {"MOV", RegReg},        {"MVI", RegImm8},       {"SMI", AddrReg},
-    {"LMI", RegAddr},       {"SMR", OneReg},        {"LMR", OneReg},
-    {"MVX", RegPair},       {"MXI", PointerImm16},  {"PUS", StackReg},
-    {"POP", StackReg},      {"JMP", LabelRef},      {"JZR", LabelRef},
-    {"JNZ", LabelRef},      {"JCY", LabelRef},      {"JNC", LabelRef},
-    {"CAL", LabelRef},      {"CZR", LabelRef},      {"CNZ", LabelRef},
-    {"CCY", LabelRef},      {"CNC", LabelRef},      {"RET", NoOperand},
-    {"OUT", AddrReg},       {"INN", RegAddr},       {"EIT", NoOperand},
-    {"DIT", NoOperand},     {"CMP", RegReg},        {"CMI", RegImm8},
-    {"STR", RegReg},        {"LDR", RegReg},        {"MMR", RegReg},
-    {"SCALL", ServiceName}, {"BYTE", ByteValue},
+    {"NIC",   None,         "",     "not an instruction: refused by the assembler"},
+    {"ADD",   RegReg,       "Z CY", "R1 := R1 + R2"},
+    {"ADC",   RegReg,       "Z CY", "R1 := R1 + R2 + CY"},
+    {"SUB",   RegReg,       "Z CY", "R1 := R1 - R2"},
+    {"SUC",   RegReg,       "Z CY", "R1 := R1 - R2 - CY"},
+    {"RTL",   RegImm8,      "Z",    "rotate R left imm8 times, bit 7 into bit 0"},
+    {"RTR",   RegImm8,      "Z",    "rotate R right imm8 times, bit 0 into bit 7"},
+    {"RCL",   RegImm8,      "Z CY", "rotate R left imm8 times; CY gets the last bit moved across"},
+    {"RCR",   RegImm8,      "Z CY", "rotate R right imm8 times; CY gets the last bit moved across"},
+    {"SHL",   RegImm8,      "Z CY", "shift R left by imm8 mod 32, zero fill; CY := 0"},
+    {"SHR",   RegImm8,      "Z CY", "shift R right by imm8 mod 32, zero fill; CY := 0"},
+    {"SCR",   RegImm8,      "Z CY", "shift R right imm8 times; CY gets the last bit shifted out"},
+    {"ADI",   RegImm8,      "Z CY", "R := R + imm8"},
+    {"SBI",   RegImm8,      "Z CY", "R := R - imm8"},
+    {"ORR",   RegReg,       "Z",    "R1 := R1 or R2"},
+    {"AND",   RegReg,       "Z",    "R1 := R1 and R2"},
+    {"DCX",   OnePointer,   "Z CY", "decrement MP or SP (16 bits, 0 becomes 65535)"},
+    {"XOR",   RegReg,       "Z",    "R1 := R1 xor R2"},
+    {"ORI",   RegImm8,      "Z",    "R := R or imm8"},
+    {"ANI",   RegImm8,      "Z",    "R := R and imm8"},
+    {"XRI",   RegImm8,      "Z",    "R := R xor imm8"},
+    {"INC",   OneReg,       "Z CY", "R := R + 1"},
+    {"DEC",   OneReg,       "Z CY", "R := R - 1"},
+    {"INX",   OnePointer,   "Z CY", "increment MP or SP (16 bits, 65535 becomes 0)"},
+    {"MOV",   RegReg,       "",     "R1 := R2"},
+    {"MVI",   RegImm8,      "",     "R := imm8"},
+    {"SMI",   AddrReg,      "",     "memory write cycle: R to address addr16"},
+    {"LMI",   RegAddr,      "",     "memory read cycle: R := the byte at address addr16"},
+    {"SMR",   OneReg,       "",     "memory write cycle: R to the address in MP"},
+    {"LMR",   OneReg,       "",     "memory read cycle: R := the byte at the address in MP"},
+    {"MVX",   RegPair,      "",     "S,A: SP := BA; M,A: MP := BA; C,S: CD := SP; C,M: CD := MP"},
+    {"MXI",   PointerImm16, "",     "MP or SP := imm16"},
+    {"PUS",   StackReg,     "",     "push the register (M: two bytes, high first)"},
+    {"POP",   StackReg,     "",     "pop into the register (POP F replaces the flags)"},
+    {"JMP",   LabelRef,     "",     "jump to the label"},
+    {"JZR",   LabelRef,     "",     "jump if Z = 1"},
+    {"JNZ",   LabelRef,     "",     "jump if Z = 0"},
+    {"JCY",   LabelRef,     "",     "jump if CY = 1"},
+    {"JNC",   LabelRef,     "",     "jump if CY = 0"},
+    {"CAL",   LabelRef,     "",     "call: push the next line, jump to the label"},
+    {"CZR",   LabelRef,     "",     "call if Z = 1"},
+    {"CNZ",   LabelRef,     "",     "call if Z = 0"},
+    {"CCY",   LabelRef,     "",     "call if CY = 1"},
+    {"CNC",   LabelRef,     "",     "call if CY = 0"},
+    {"RET",   NoOperand,    "",     "return: pop the line to continue at"},
+    {"OUT",   AddrReg,      "",     "input/output write cycle: R to port addr16"},
+    {"INN",   RegAddr,      "",     "input/output read cycle: R := the byte at port addr16"},
+    {"EIT",   NoOperand,    "",     "enable interrupts from the next instruction on"},
+    {"DIT",   NoOperand,    "",     "disable interrupts at once"},
+    {"CMP",   RegReg,       "Z CY", "compare: the flags of R1 - R2, R1 unchanged"},
+    {"CMI",   RegImm8,      "Z CY", "compare: the flags of R - imm8, R unchanged"},
+    {"STR",   RegReg,       "",     "DataMemory[R1] := R2"},
+    {"LDR",   RegReg,       "",     "R1 := DataMemory[R2]"},
+    {"MMR",   RegReg,       "Z",    "R1 := ByteTable[R2] (the BYTE values)"},
+    {"SCALL", ServiceName,  "CY",   "key: wait for a key, its code into D; kpr: CY := 1 if a key "
+                                    "was typed; dsp: show the character in D"},
+    {"BYTE",  ByteValue,    "",     "directive: append imm8 to ByteTable (no code line)"},
 }};
 // clang-format on
+
+std::string_view operandSyntax(OperandForm form) {
+    switch (form) {
+    case None:
+    case NoOperand: return "";
+    case RegReg: return "R1,R2";
+    case RegImm8: return "R,imm8";
+    case RegAddr: return "R,addr16";
+    case PointerImm16: return "P,imm16";
+    case AddrReg: return "addr16,R";
+    case OneReg: return "R";
+    case OnePointer: return "P";
+    case StackReg: return "X";
+    case RegPair: return "S,A | C,S | M,A | C,M";
+    case LabelRef: return "label";
+    case ServiceName: return "key | kpr | dsp";
+    case ByteValue: return "imm8";
+    }
+    return "";
+}
 
 std::optional<Opcode> findMnemonic(std::string_view text) {
     for (int op = 1; op < kMnemonicCount; ++op) {

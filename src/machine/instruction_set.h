@@ -42,10 +42,16 @@ inline constexpr int kLastInstruction = SCALL;
 struct MnemonicInfo {
     std::string_view name;
     OperandForm form;
+    std::string_view flags;   ///< flags the instruction writes: "Z CY", "Z", "" for none
+    std::string_view summary; ///< one line saying what it does, for the instruction list
 };
 
 /// The 56 mnemonics in opcode order.
 extern const std::array<MnemonicInfo, kMnemonicCount> kMnemonics;
+
+/// How an operand of `form` is written, for the instruction list ("R1,R2",
+/// "R,imm8", "label", ...); empty for instructions without an operand.
+std::string_view operandSyntax(OperandForm form);
 
 /// Opcode of a mnemonic compared without regard to case, searching entries
 /// 1..55 (NIC never matches); nullopt when the text names no instruction.

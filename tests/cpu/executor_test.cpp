@@ -66,6 +66,55 @@ class ExecutorTest : public ::testing::Test {
     }
 };
 
+// The instruction list shown to students names the flags each instruction
+// writes; it must agree with what the executor does. A flag counts as written
+// when some state changes it, and a flag not named must never change.
+TEST_F(ExecutorTest, InstructionListNamesExactlyTheFlagsThatChange) {
+    const std::uint8_t values[] = {0, 1, 128, 255};
+    const std::uint8_t flagStates[] = {0, Z, CY, Z | CY};
+    const int pointers[] = {0, 1, 65535};
+    const char* counts[] = {"0", "1", "3", "255"};
+    for (int op = 1; op < kLastInstruction; ++op) {
+        const MnemonicInfo& info = kMnemonics[static_cast<std::size_t>(op)];
+        std::vector<std::string> operands;
+        switch (info.form) {
+        case OperandForm::RegReg: operands = {"AB"}; break;
+        case OperandForm::RegImm8:
+            for (const char* n : counts)
+                operands.push_back(std::string("A") + n);
+            break;
+        case OperandForm::RegAddr: operands = {"A100"}; break;
+        case OperandForm::AddrReg: operands = {"A100"}; break;
+        case OperandForm::OneReg: operands = {"A"}; break;
+        case OperandForm::OnePointer: operands = {"M"}; break;
+        case OperandForm::PointerImm16: operands = {"M5"}; break;
+        case OperandForm::StackReg: operands = {"A", "M"}; break;
+        case OperandForm::RegPair: operands = {"SA", "CM"}; break;
+        case OperandForm::NoOperand: operands = {""}; break;
+        default: continue; // jumps, services and directives are checked elsewhere
+        }
+        bool zChanged = false, cyChanged = false;
+        for (const std::string& operand : operands)
+            for (std::uint8_t a : values)
+                for (std::uint8_t b : values)
+                    for (std::uint8_t f : flagStates)
+                        for (int mp : pointers) {
+                            cpu = CpuState{};
+                            cpu.A = a;
+                            cpu.B = b;
+                            cpu.F = f;
+                            cpu.MP = mp;
+                            cpu.SP = 100;
+                            run(code(op, operand));
+                            zChanged |= ((cpu.F ^ f) & Z) != 0;
+                            cyChanged |= ((cpu.F ^ f) & CY) != 0;
+                        }
+        const std::string flags(info.flags);
+        EXPECT_EQ(flags.find('Z') != std::string::npos, zChanged) << info.name;
+        EXPECT_EQ(flags.find("CY") != std::string::npos, cyChanged) << info.name;
+    }
+}
+
 // ---------------------------------------------------------------- ALU and flags
 
 struct AluCase {
