@@ -41,6 +41,25 @@ QtDrawingSurface::QtDrawingSurface(int width, int height, QWidget* target)
     m_font.setPointSize(8);
 }
 
+QtDrawingSurface::QtDrawingSurface(QPainter& painter)
+    : m_external(&painter), m_target(nullptr), m_font(QStringLiteral("Liberation Sans")) {
+    m_font.setPointSize(8);
+}
+
+QtDrawingSurface::CallPainter::CallPainter(QtDrawingSurface& surface) {
+    if (surface.m_external != nullptr) {
+        m_painter = surface.m_external;
+        m_painter->save();
+    } else {
+        m_own.emplace(&surface.m_image);
+        m_painter = &*m_own;
+    }
+}
+
+QtDrawingSurface::CallPainter::~CallPainter() {
+    if (!m_own) m_painter->restore();
+}
+
 void QtDrawingSurface::setPenColor(int color) {
     m_penColor = colorFromNumber(color);
 }
@@ -68,6 +87,7 @@ namespace {
 // A painter on the picture with the surface's pen; not-xor mode inverts
 // (pen XOR pixel), so painting the same thing twice restores the picture.
 void preparePainter(QPainter& painter, const QColor& pen, int width, PenMode mode) {
+    painter.setRenderHint(QPainter::Antialiasing, false);
     QPen qpen(pen, width);
     qpen.setCapStyle(Qt::FlatCap);
     qpen.setJoinStyle(Qt::MiterJoin);
@@ -80,7 +100,8 @@ void preparePainter(QPainter& painter, const QColor& pen, int width, PenMode mod
 } // namespace
 
 void QtDrawingSurface::rectangle(int left, int top, int right, int bottom) {
-    QPainter painter(&m_image);
+    CallPainter call(*this);
+    QPainter& painter = *call;
     preparePainter(painter, m_penColor, m_penWidth, m_penMode);
     // The brush fills the inside and the pen the outline, each pixel once, both
     // in the pen mode: a not-xor rectangle mixes with the picture and drawing it
@@ -93,7 +114,8 @@ void QtDrawingSurface::rectangle(int left, int top, int right, int bottom) {
 }
 
 void QtDrawingSurface::ellipse(int left, int top, int right, int bottom) {
-    QPainter painter(&m_image);
+    CallPainter call(*this);
+    QPainter& painter = *call;
     preparePainter(painter, m_penColor, m_penWidth, m_penMode);
     painter.setBrush(m_brushColor);
     // An aliased outline of a QRect covers width + 1 pixels, and a wider pen
@@ -116,7 +138,8 @@ void QtDrawingSurface::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x
     const double start = angleOf(x3, y3);
     double span = angleOf(x4, y4) - start;
     if (span <= 0) span += 360.0;
-    QPainter painter(&m_image);
+    CallPainter call(*this);
+    QPainter& painter = *call;
     preparePainter(painter, m_penColor, m_penWidth, m_penMode);
     painter.drawArc(box, static_cast<int>(std::lround(start * 16)),
                     static_cast<int>(std::lround(span * 16)));
@@ -128,7 +151,8 @@ void QtDrawingSurface::moveTo(int x, int y) {
 }
 
 void QtDrawingSurface::lineTo(int x, int y) {
-    QPainter painter(&m_image);
+    CallPainter call(*this);
+    QPainter& painter = *call;
     preparePainter(painter, m_penColor, m_penWidth, m_penMode);
     painter.drawLine(m_penPosition, QPoint(x, y));
     changed(QRect(m_penPosition, QPoint(x, y)).normalized());
@@ -136,7 +160,8 @@ void QtDrawingSurface::lineTo(int x, int y) {
 }
 
 void QtDrawingSurface::textOut(int x, int y, const std::string& text) {
-    QPainter painter(&m_image);
+    CallPainter call(*this);
+    QPainter& painter = *call;
     painter.setFont(m_font);
     const QString qtext = QString::fromLatin1(text);
     const QFontMetrics metrics(m_font);

@@ -5,8 +5,10 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <optional>
 
 class QWidget;
 
@@ -20,6 +22,10 @@ class QtDrawingSurface : public DrawingSurface {
     /// A white picture of `width` x `height` pixels; `target` is repainted when
     /// the picture changes (may be null in tests).
     QtDrawingSurface(int width, int height, QWidget* target);
+    /// A surface that paints through `painter` (an SVG generator's or a
+    /// printer's) instead of into a picture of its own; `image()` stays empty.
+    /// Not-xor marks need pixels to mix with and come out as plain strokes there.
+    explicit QtDrawingSurface(QPainter& painter);
 
     void setPenColor(int color) override;
     void setPenWidth(int width) override;
@@ -40,12 +46,29 @@ class QtDrawingSurface : public DrawingSurface {
     const QImage& image() const { return m_image; }
 
   private:
+    // The painter of one drawing call: the external one (its state saved and
+    // restored around the call) or a new one on the own picture.
+    class CallPainter {
+      public:
+        explicit CallPainter(QtDrawingSurface& surface);
+        ~CallPainter();
+        CallPainter(const CallPainter&) = delete;
+        CallPainter& operator=(const CallPainter&) = delete;
+        QPainter* operator->() { return m_painter; }
+        QPainter& operator*() { return *m_painter; }
+
+      private:
+        std::optional<QPainter> m_own;
+        QPainter* m_painter;
+    };
+
     // Shows the changed pixels inside `area` at the next repaint of the target.
     // Only that area is repainted: lamps change after every settle of a Run, and
     // repainting the whole window for each would cost far more than the lamp.
     void changed(const QRect& area);
 
     QImage m_image;
+    QPainter* m_external = nullptr;
     QWidget* m_target;
     QColor m_penColor{Qt::black};
     int m_penWidth = 1;

@@ -1,11 +1,15 @@
 // The editor's syntax colours and the instruction list.
 
+#include "app/board_picture.h"
 #include "app/instruction_set_window.h"
 #include "app/qt_program_editor.h"
 #include "app/syntax_highlighter.h"
 #include "machine/instruction_set.h"
+#include "scripted_window.h"
 
+#include <QSvgRenderer>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -33,6 +37,7 @@ class ComfortTest : public QObject {
     void highlighterColoursEachKindOfToken();
     void highlighterLeavesDocumentFormatsAndColouredRowsAlone();
     void instructionWindowListsEveryInstruction();
+    void boardPicturesShowTheBoardAsTheWindowDoes();
 };
 
 void ComfortTest::highlighterColoursEachKindOfToken() {
@@ -117,6 +122,41 @@ void ComfortTest::instructionWindowListsEveryInstruction() {
         QVERIFY2(listed.count(text) == 1, qPrintable(text));
     }
     QVERIFY(!listed.contains(QStringLiteral("NIC")));
+}
+
+void ComfortTest::boardPicturesShowTheBoardAsTheWindowDoes() {
+    testing::ScriptedDialogs w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.boardEditor().loadScheme(VELKOR_EXAMPLES_DIR "/ram_test.sch"), 0);
+    w.boardSimulation().buildAndCheckBoard();
+    w.boardEditor().drawBoard();
+    const QImage window = w.drawingSurface().image();
+
+    // The vector drawing, painted onto pixels, is the window's picture.
+    QImage painted(window.size(), QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        paintBoard(painter, w.boardSimulation());
+    }
+    QCOMPARE(painted.copy(kBoardArea), window.copy(kBoardArea));
+
+    QTemporaryDir dir;
+    const QString png = dir.filePath("board.png");
+    const QString svg = dir.filePath("board.svg");
+    QVERIFY(saveBoardPicture(png, window, w.boardSimulation()));
+    QVERIFY(saveBoardPicture(svg, window, w.boardSimulation()));
+    QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), window.copy(kBoardArea));
+    QSvgRenderer renderer(svg);
+    QVERIFY(renderer.isValid());
+    QCOMPARE(renderer.viewBox().size(), kBoardArea.size());
+    // The board itself is in the drawing, not an embedded picture.
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(!text.contains("<image"));
+    QVERIFY(text.contains("U6264B") || text.contains("74138"));
 }
 
 QTEST_MAIN(ComfortTest)
