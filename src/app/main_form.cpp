@@ -391,6 +391,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     m_richEdit->setMinimumSize(335, 480);
     m_richEdit->setAcceptRichText(false);
     m_richEdit->setLineWrapMode(QTextEdit::NoWrap);
+    // Edit > Undo acts on the board once it is clicked, on the editor again
+    // once the editor has the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == m_richEdit) m_boardHasEditFocus = false;
+    });
     m_richEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_richEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_richEdit->setTabChangesFocus(false);
@@ -738,6 +743,7 @@ void TMainForm::FormKeyUp(int) {
 }
 
 void TMainForm::FormMouseDown(Qt::MouseButton button, QPoint position) {
+    m_boardHasEditFocus = true;
     m_boardEditor->FormMouseDown(editorButton(button), position.x(), position.y(), currentTool(),
                                  runActive() != 0);
     emit boardMouseDown(button, position);
@@ -884,6 +890,7 @@ TMainForm::SaveResult TMainForm::saveScheme() {
     const QString path = chooseSaveFile(m_dialogs.SaveSchemaDialog);
     if (path.isEmpty()) return SaveResult::Cancelled;
     handOverFolder(m_dialogs, FileEvent::SchemeSave, path);
+    emit fileUsed(FileEvent::SchemeSave, path);
     return m_boardEditor->saveScheme(path.toStdString()) == 0 ? SaveResult::Saved
                                                               : SaveResult::Failed;
 }
@@ -911,6 +918,7 @@ TMainForm::SaveResult TMainForm::saveProgramAs(SaveErrors errors) {
     setWindowCaption(path);
     m_programEditor->setModified(false);
     handOverFolder(m_dialogs, FileEvent::ProgramSaveAs, path);
+    emit fileUsed(FileEvent::ProgramSaveAs, path);
     return SaveResult::Saved;
 }
 
@@ -930,6 +938,16 @@ void TMainForm::FileOpenClick() {
     if (!askToSaveChanges()) return;
     const QString path = chooseOpenFile(m_dialogs.OpenDialog);
     if (path.isEmpty()) return;
+    loadProgramFile(path);
+}
+
+void TMainForm::openProgram(const QString& path) {
+    if (runActive() != 0) return;
+    if (!askToSaveChanges()) return;
+    loadProgramFile(path);
+}
+
+void TMainForm::loadProgramFile(const QString& path) {
     QStringList lines;
     QString error;
     if (!readProgramFile(path, lines, error)) {
@@ -945,6 +963,7 @@ void TMainForm::FileOpenClick() {
     m_programEditor->resetTextColor();
     setEditorMargins();
     m_programEditor->setModified(false);
+    emit fileUsed(FileEvent::ProgramOpen, path);
 }
 
 void TMainForm::FileSaveClick() {
@@ -987,7 +1006,10 @@ void TMainForm::FileExitClick() {
 // A read-only editor (a program runs or waits between steps) takes no edits.
 
 void TMainForm::EditUndoClick() {
-    m_programEditor->undo();
+    if (m_boardHasEditFocus)
+        m_boardEditor->undoBoardEdit(runActive() != 0);
+    else
+        m_programEditor->undo();
 }
 void TMainForm::EditCutClick() {
     if (!m_richEdit->isReadOnly()) m_richEdit->cut();
@@ -1117,6 +1139,10 @@ void TMainForm::ButtonKresliClick() {
 }
 
 void TMainForm::ButtonOpenSchemeClick() {
+    openScheme(QString());
+}
+
+void TMainForm::openScheme(const QString& chosen) {
     if (runActive() != 0) return;
     // Loading replaces the board, so a changed board is offered for saving first.
     switch (m_boardEditor->askToSaveScheme()) {
@@ -1127,12 +1153,13 @@ void TMainForm::ButtonOpenSchemeClick() {
     case MessageAnswer::No:
     case MessageAnswer::Ok: break;
     }
-    const QString path = chooseOpenFile(m_dialogs.OpenSchemaDialog);
+    const QString path = chosen.isEmpty() ? chooseOpenFile(m_dialogs.OpenSchemaDialog) : chosen;
     if (path.isEmpty()) return;
     handOverFolder(m_dialogs, FileEvent::SchemeLoad, path);
-    m_boardEditor->loadScheme(path.toStdString());
+    const bool loaded = m_boardEditor->loadScheme(path.toStdString()) == 0;
     m_surface->invalidate();
     m_boardEditor->drawBoard();
+    if (loaded) emit fileUsed(FileEvent::SchemeLoad, path);
 }
 
 void TMainForm::ButtonSaveSchemeClick() {

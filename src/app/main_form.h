@@ -123,6 +123,15 @@ class TMainForm : public QMainWindow {
     // File menu and tool bar.
     void FileNewClick();
     void FileOpenClick();
+    /// Opens the program file `path` as File > Open does after its dialog:
+    /// nothing while a program runs, and only after the save prompts.
+    void openProgram(const QString& path);
+    /// Loads the scheme file `path` as the board's Open button does after its
+    /// dialog: nothing while a program runs, and only after the save prompt.
+    void openScheme(const QString& path);
+    /// Whether the board was clicked after the editor last had the focus: the
+    /// Edit menu's Undo (and the redo keys) then act on the board.
+    bool boardHasEditFocus() const { return m_boardHasEditFocus; }
     void FileSaveClick();
     void FileSaveAsClick();
     void FilePrintClick();
@@ -188,6 +197,8 @@ class TMainForm : public QMainWindow {
     void keypadClick(int key);
     /// Mouse button pressed on the client area outside every control (the board).
     void boardMouseDown(Qt::MouseButton button, QPoint position);
+    /// A program or scheme file was opened, loaded or saved under `path`.
+    void fileUsed(velkor::FileEvent event, const QString& path);
     /// The 50 ms timer of the board's displays.
     void timerTick();
 
@@ -214,6 +225,7 @@ class TMainForm : public QMainWindow {
     void buildPalette();
     void buildKeypad();
     void buildStatusPanel();
+    void loadProgramFile(const QString& path);
     SaveResult saveProgram(SaveErrors errors = SaveErrors::Report);
     SaveResult saveProgramAs(SaveErrors errors = SaveErrors::Report);
     bool writeEditorTo(const QString& path, SaveErrors errors);
@@ -246,6 +258,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<QtProgramEditor> m_programEditor;
     std::unique_ptr<QtHost> m_host;
     std::unique_ptr<QtDrawingSurface> m_surface;
+    bool m_boardHasEditFocus = false;
     std::unique_ptr<QtRegisterView> m_registerView;
     std::unique_ptr<Simulator> m_simulator;
     std::unique_ptr<BoardEditor> m_boardEditor;
