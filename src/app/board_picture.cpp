@@ -23,7 +23,8 @@ class QuietHost : public Host {
     }
     void setCommandEnabled(CommandButton, bool) override {}
     void setMicroHelp(const std::string&) override {}
-    void setDisplayLines(const std::vector<std::string>&) override {}
+    void clearDisplay() override {}
+    void writeDisplay(int, int, const std::string&) override {}
     void processEvents() override {}
     void waitForEvents(int) override {}
     bool shiftHeld() const override { return false; }

@@ -1,8 +1,10 @@
 #include "app/main_form.h"
+#include "app/window_comforts.h"
 #include "velkor/version.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -40,6 +42,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(velkor::kVersion));
     try {
         velkor::TMainForm window;
+        // Recent files, folders and the editor's colours are kept per user.
+        QSettings settings(QStringLiteral("Velkor"), QStringLiteral("Velkor"));
+        velkor::WindowComforts comforts(window, settings);
         window.show();
         return QApplication::exec();
     } catch (const std::exception& error) {

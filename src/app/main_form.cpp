@@ -392,10 +392,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     m_richEdit->setAcceptRichText(false);
     m_richEdit->setLineWrapMode(QTextEdit::NoWrap);
     // Edit > Undo acts on the board once it is clicked, on the editor again
-    // once the editor has the focus.
+    // once the editor is clicked or gets the focus.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == m_richEdit) m_boardHasEditFocus = false;
     });
+    m_richEdit->viewport()->installEventFilter(new KeypadMouseFilter(
+        m_richEdit, [this] { m_boardHasEditFocus = false; }, [] {}));
     m_richEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_richEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_richEdit->setTabChangesFocus(false);

@@ -4,9 +4,12 @@
 #include "app/instruction_set_window.h"
 #include "app/qt_program_editor.h"
 #include "app/syntax_highlighter.h"
+#include "app/window_comforts.h"
 #include "machine/instruction_set.h"
 #include "scripted_window.h"
 
+#include <QLineEdit>
+#include <QSettings>
 #include <QSvgRenderer>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -14,6 +17,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace velkor;
@@ -38,6 +42,9 @@ class ComfortTest : public QObject {
     void highlighterLeavesDocumentFormatsAndColouredRowsAlone();
     void instructionWindowListsEveryInstruction();
     void boardPicturesShowTheBoardAsTheWindowDoes();
+    void shortcutsActWhenIdleAndStandBackForARunningProgram();
+    void recentFilesAndFoldersPersist();
+    void undoAndRedoActOnTheBoardAfterABoardClick();
 };
 
 void ComfortTest::highlighterColoursEachKindOfToken() {
@@ -157,6 +164,103 @@ void ComfortTest::boardPicturesShowTheBoardAsTheWindowDoes() {
     const QByteArray text = file.readAll();
     QVERIFY(!text.contains("<image"));
     QVERIFY(text.contains("U6264B") || text.contains("74138"));
+}
+
+void ComfortTest::shortcutsActWhenIdleAndStandBackForARunningProgram() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("velkor.ini"), QSettings::IniFormat);
+    testing::ScriptedDialogs w;
+    WindowComforts comforts(w, settings);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto field = [&w](const char* name) { return w.findChild<QLineEdit*>(name)->text(); };
+
+    // Idle: F5 is Run.
+    w.programEditor().setLines({"        MVI A,7"});
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTRY_COMPARE(field("EditA"), QStringLiteral("7"));
+
+    // Running: F5 and F8 are keys of the program. It polls with kpr, reads
+    // the key, and stops at Esc; Shift+F5 (Stop) would end it too early.
+    w.programEditor().setLines({"wait:   SCALL kpr", "        JNC wait", "        SCALL key",
+                                "        MOV B,D", "next:   SCALL key", "        MOV C,D"});
+    const auto tap = [&w](int at, Qt::Key key) {
+        QTimer::singleShot(at, &w, [key] { QTest::keyPress(QApplication::focusWidget(), key); });
+        QTimer::singleShot(at + 100, &w,
+                           [key] { QTest::keyRelease(QApplication::focusWidget(), key); });
+    };
+    tap(200, Qt::Key_F5);
+    tap(500, Qt::Key_F8);
+    QTimer::singleShot(5000, &w, [&w] { w.StopButtonClick(); }); // a stolen key fails the test
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTRY_VERIFY(w.runActive() == 0);
+    QCOMPARE(field("EditB"), QStringLiteral("116")); // F5's key code
+    QCOMPARE(field("EditC"), QStringLiteral("119")); // F8's
+}
+
+void ComfortTest::recentFilesAndFoldersPersist() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("velkor.ini");
+    QStringList files;
+    for (int i = 0; i < 10; ++i) {
+        files << dir.filePath(QStringLiteral("p%1.asm").arg(i));
+        QFile f(files.last());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("        MVI A,1\r\n");
+    }
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        testing::ScriptedDialogs w;
+        WindowComforts comforts(w, settings);
+        for (const QString& f : files)
+            w.openProgram(f);
+        w.openProgram(files[4]); // again: to the front, once
+        QCOMPARE(comforts.recentPrograms().size(), WindowComforts::kRecentCount);
+        QCOMPARE(comforts.recentPrograms().front(), QFileInfo(files[4]).absoluteFilePath());
+        QCOMPARE(comforts.recentPrograms()[1], QFileInfo(files[9]).absoluteFilePath());
+        QCOMPARE(comforts.recentPrograms().count(QFileInfo(files[4]).absoluteFilePath()), 1);
+        QVERIFY(!comforts.recentPrograms().contains(QFileInfo(files[1]).absoluteFilePath()));
+        QVERIFY(w.boardEditor().saveScheme(dir.filePath("b.sch").toStdString()) == 0);
+        w.openScheme(dir.filePath("b.sch"));
+        QCOMPARE(comforts.recentSchemes(),
+                 QStringList{QFileInfo(dir.filePath("b.sch")).absoluteFilePath()});
+    }
+    // A new start: the lists and the folders are still there.
+    QSettings settings(ini, QSettings::IniFormat);
+    testing::ScriptedDialogs w;
+    WindowComforts comforts(w, settings);
+    QCOMPARE(comforts.recentPrograms().front(), QFileInfo(files[4]).absoluteFilePath());
+    const QString folder = QFileInfo(files[0]).absolutePath();
+    QCOMPARE(w.dialogs().OpenDialog.initialDir, folder);
+    QCOMPARE(w.dialogs().SaveSchemaDialog.initialDir, folder);
+    QVERIFY(w.dialogs().OpenDialog.initialDir != QCoreApplication::applicationDirPath());
+}
+
+void ComfortTest::undoAndRedoActOnTheBoardAfterABoardClick() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("velkor.ini"), QSettings::IniFormat);
+    testing::ScriptedDialogs w;
+    WindowComforts comforts(w, settings);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.programEditor().setLines({"        MVI A,7"});
+    auto* chip = w.findChild<QToolButton*>("Button7400");
+    QVERIFY(chip != nullptr);
+    chip->click();
+    QTest::mouseClick(w.centralWidget(), Qt::LeftButton, {}, QPoint(400, 395));
+    QCOMPARE(w.boardSimulation().board().chipCount(), 1);
+
+    w.findChild<QAction*>("EditUndo")->trigger();
+    QCOMPARE(w.boardSimulation().board().chipCount(), 0);
+    QCOMPARE(w.programEditor().rowCount(), 1); // the program is left alone
+    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(w.boardSimulation().board().chipCount(), 1);
+
+    // Once the editor is clicked, Undo is the editor's again.
+    QTest::mouseClick(w.richEdit().viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+    QVERIFY(!w.boardHasEditFocus());
+    w.findChild<QAction*>("EditUndo")->trigger();
+    QCOMPARE(w.boardSimulation().board().chipCount(), 1);
 }
 
 QTEST_MAIN(ComfortTest)

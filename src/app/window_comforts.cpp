@@ -1,0 +1,306 @@
+#include "app/window_comforts.h"
+
+#include "app/board_picture.h"
+#include "app/instruction_set_window.h"
+#include "app/main_form.h"
+#include "app/qt_program_editor.h"
+#include "app/syntax_highlighter.h"
+#include "editor/board_editor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace velkor {
+
+namespace {
+
+constexpr const char* kRecentProgramsKey = "recent/programs";
+constexpr const char* kRecentSchemesKey = "recent/schemes";
+constexpr const char* kProgramFolderKey = "folders/programs";
+constexpr const char* kSchemeFolderKey = "folders/schemes";
+constexpr const char* kSyntaxColoursKey = "editor/syntaxColours";
+
+// The run commands of the tool bar with their keys. Stop's key is the one key
+// that acts while a program runs.
+struct CommandKey {
+    const char* button;
+    const char* caption;
+    QKeyCombination key;
+};
+const CommandKey kCommandKeys[] = {
+    {"SyntaxButton", "Syntax", QKeyCombination(Qt::Key_F9)},
+    {"ResetButton", "Reset", QKeyCombination(Qt::ControlModifier, Qt::Key_F2)},
+    {"RunButton", "Run", QKeyCombination(Qt::Key_F5)},
+    {"StepButton", "Step", QKeyCombination(Qt::Key_F8)},
+    {"StopButton", "Stop", QKeyCombination(Qt::ShiftModifier, Qt::Key_F5)},
+    {"BreakButton", "Set breakpoint", QKeyCombination(Qt::Key_F2)},
+    {"ClearBreakButton", "Clear breakpoint", QKeyCombination(Qt::ShiftModifier, Qt::Key_F2)},
+};
+const QKeyCombination kStopKey(Qt::ShiftModifier, Qt::Key_F5);
+
+// Standard keys of the File menu and Undo.
+struct MenuKey {
+    const char* action;
+    QKeySequence::StandardKey key;
+};
+const MenuKey kMenuKeys[] = {
+    {"FileNew", QKeySequence::New},   {"FileOpen", QKeySequence::Open},
+    {"FileSave", QKeySequence::Save}, {"FilePrint", QKeySequence::Print},
+    {"EditUndo", QKeySequence::Undo},
+};
+
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+} // namespace
+
+WindowComforts::WindowComforts(TMainForm& form, QSettings& settings)
+    : QObject(&form), m_form(form), m_settings(settings) {
+    m_highlighter = new SyntaxHighlighter(form.richEdit().document());
+    m_highlighter->setEnabled(m_settings.value(kSyntaxColoursKey, true).toBool());
+    restoreFolders();
+    buildToolsMenu();
+    addShortcuts();
+    connect(&form, &TMainForm::fileUsed, this, &WindowComforts::remember);
+    qApp->installEventFilter(this);
+}
+
+WindowComforts::~WindowComforts() {
+    qApp->removeEventFilter(this);
+}
+
+QString WindowComforts::examplesFolder() {
+    const StartFolders installed =
+        startFolders(QCoreApplication::applicationDirPath(),
+                     QStringLiteral(VELKOR_EXAMPLES_FROM_BINDIR), QString());
+    if (installed.open != QCoreApplication::applicationDirPath()) return installed.open;
+    return QStringLiteral(VELKOR_SOURCE_EXAMPLES_DIR);
+}
+
+void WindowComforts::restoreFolders() {
+    // The folders last used, kept across starts; the first time, the open
+    // dialogs start in the examples of an installed window and everything else
+    // in the user's documents, never in the folder of the executable.
+    FileDialogs& d = m_form.dialogs();
+    const StartFolders installed =
+        startFolders(QCoreApplication::applicationDirPath(),
+                     QStringLiteral(VELKOR_EXAMPLES_FROM_BINDIR), documentsFolder());
+    const bool isInstalled = installed.open != QCoreApplication::applicationDirPath();
+    const QString openStart = isInstalled ? installed.open : documentsFolder();
+    const QString programs = m_settings.value(kProgramFolderKey).toString();
+    const QString schemes = m_settings.value(kSchemeFolderKey).toString();
+    d.OpenDialog.initialDir = programs.isEmpty() ? openStart : programs;
+    d.SaveDialog.initialDir = programs.isEmpty() ? documentsFolder() : programs;
+    d.OpenSchemaDialog.initialDir = schemes.isEmpty() ? openStart : schemes;
+    d.SaveSchemaDialog.initialDir = schemes.isEmpty() ? documentsFolder() : schemes;
+}
+
+void WindowComforts::remember(FileEvent event, const QString& path) {
+    const bool program = event == FileEvent::ProgramOpen || event == FileEvent::ProgramSaveAs;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    m_settings.setValue(program ? kProgramFolderKey : kSchemeFolderKey,
+                        QFileInfo(absolute).absolutePath());
+    const char* key = program ? kRecentProgramsKey : kRecentSchemesKey;
+    QStringList recent = m_settings.value(key).toStringList();
+    recent.removeAll(absolute);
+    recent.prepend(absolute);
+    while (recent.size() > kRecentCount)
+        recent.removeLast();
+    m_settings.setValue(key, recent);
+    // An example opened from the examples folder brings its board along.
+    if (event == FileEvent::ProgramOpen && !m_exampleFolder.isEmpty()) {
+        const QFileInfo file(absolute);
+        const QString board = file.dir().filePath(file.completeBaseName() + QStringLiteral(".sch"));
+        const bool fromExamples = file.dir().canonicalPath() == m_exampleFolder;
+        m_exampleFolder.clear();
+        if (fromExamples && QFileInfo::exists(board)) m_form.openScheme(board);
+    }
+}
+
+QStringList WindowComforts::recentPrograms() const {
+    return m_settings.value(kRecentProgramsKey).toStringList();
+}
+
+QStringList WindowComforts::recentSchemes() const {
+    return m_settings.value(kRecentSchemesKey).toStringList();
+}
+
+void WindowComforts::buildToolsMenu() {
+    QMenuBar* bar = m_form.menuBar();
+    auto* tools = bar->findChild<QMenu*>(QStringLiteral("ToolsMenu"));
+    if (tools == nullptr) {
+        // Between Options and Help.
+        tools = new QMenu(tr("&Tools"), bar);
+        tools->setObjectName(QStringLiteral("ToolsMenu"));
+        auto* help = bar->findChild<QMenu*>(QStringLiteral("HelpMenu"));
+        bar->insertMenu(help != nullptr ? help->menuAction() : nullptr, tools);
+    } else if (!tools->isEmpty()) {
+        tools->addSeparator();
+    }
+
+    QMenu* commands = tools->addMenu(tr("Run commands"));
+    commands->setObjectName(QStringLiteral("ToolsRunCommands"));
+    for (const CommandKey& c : kCommandKeys) {
+        QAction* action = commands->addAction(tr(c.caption));
+        action->setObjectName(QStringLiteral("Tools%1").arg(QLatin1String(c.button)));
+        action->setShortcut(QKeySequence(c.key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        auto* button = m_form.findChild<QToolButton*>(QLatin1String(c.button));
+        connect(action, &QAction::triggered, this, [button] {
+            if (button != nullptr) button->click(); // does nothing while disabled
+        });
+        // The shortcut must reach the window also while the menu is closed.
+        m_form.addAction(action);
+    }
+    connect(commands, &QMenu::aboutToShow, this, [this, commands] {
+        for (QAction* action : commands->actions()) {
+            auto* button = m_form.findChild<QToolButton*>(action->objectName().mid(5));
+            action->setEnabled(button != nullptr && button->isEnabled());
+        }
+    });
+
+    QAction* colours = tools->addAction(tr("Syntax colours"));
+    colours->setObjectName(QStringLiteral("ToolsSyntaxColours"));
+    colours->setCheckable(true);
+    colours->setChecked(m_highlighter->isEnabled());
+    connect(colours, &QAction::toggled, this, [this](bool on) {
+        m_highlighter->setEnabled(on);
+        m_settings.setValue(kSyntaxColoursKey, on);
+    });
+
+    QAction* instructions = tools->addAction(tr("Instruction set"));
+    instructions->setObjectName(QStringLiteral("ToolsInstructionSet"));
+    connect(instructions, &QAction::triggered, this, [this] {
+        if (m_instructions == nullptr) m_instructions = new InstructionSetWindow(&m_form);
+        m_instructions->show();
+        m_instructions->raise();
+    });
+    QAction* example = tools->addAction(tr("Open example..."));
+    example->setObjectName(QStringLiteral("ToolsOpenExample"));
+    connect(example, &QAction::triggered, this, &WindowComforts::openExample);
+
+    QMenu* programs = tools->addMenu(tr("Recent programs"));
+    programs->setObjectName(QStringLiteral("ToolsRecentPrograms"));
+    connect(programs, &QMenu::aboutToShow, this,
+            [this, programs] { fillRecentMenu(programs, kRecentProgramsKey, true); });
+    QMenu* schemes = tools->addMenu(tr("Recent schemes"));
+    schemes->setObjectName(QStringLiteral("ToolsRecentSchemes"));
+    connect(schemes, &QMenu::aboutToShow, this,
+            [this, schemes] { fillRecentMenu(schemes, kRecentSchemesKey, false); });
+
+    tools->addSeparator();
+    QAction* picture = tools->addAction(tr("Save board picture..."));
+    picture->setObjectName(QStringLiteral("ToolsSaveBoardPicture"));
+    connect(picture, &QAction::triggered, this, &WindowComforts::saveBoardPicture);
+    QAction* print = tools->addAction(tr("Print board..."));
+    print->setObjectName(QStringLiteral("ToolsPrintBoard"));
+    connect(print, &QAction::triggered, this, &WindowComforts::printBoard);
+}
+
+void WindowComforts::fillRecentMenu(QMenu* menu, const QString& key, bool programs) {
+    menu->clear();
+    const QStringList files = m_settings.value(key).toStringList();
+    for (const QString& file : files) {
+        QAction* action = menu->addAction(QFileInfo(file).fileName());
+        action->setToolTip(file);
+        action->setStatusTip(file);
+        connect(action, &QAction::triggered, this, [this, file, programs] {
+            if (programs)
+                m_form.openProgram(file);
+            else
+                m_form.openScheme(file);
+        });
+    }
+    if (files.isEmpty()) menu->addAction(tr("(none)"))->setEnabled(false);
+}
+
+void WindowComforts::addShortcuts() {
+    for (const MenuKey& k : kMenuKeys)
+        if (auto* action = m_form.findChild<QAction*>(QLatin1String(k.action)))
+            action->setShortcut(k.key);
+    // Redo of board edits; the editor takes these keys itself while it has the focus.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+        auto* redo = new QShortcut(keys, &m_form);
+        connect(redo, &QShortcut::activated, this, [this] {
+            if (m_form.boardHasEditFocus())
+                m_form.boardEditor().redoBoardEdit(m_form.runActive() != 0);
+            else
+                m_form.programEditor().redo();
+        });
+    }
+}
+
+bool WindowComforts::programRunning() const {
+    // A Run, or a wait inside a Run or a Step: only Stop is enabled then.
+    auto enabled = [this](const char* name) {
+        auto* button = m_form.findChild<QToolButton*>(QLatin1String(name));
+        return button != nullptr && button->isEnabled();
+    };
+    return enabled("StopButton") && !enabled("RunButton") && !enabled("StepButton");
+}
+
+bool WindowComforts::eventFilter(QObject* watched, QEvent* event) {
+    // While a program runs, every key is the program's (kpr and key see it):
+    // shortcuts stand back, except Stop's.
+    if (event->type() == QEvent::ShortcutOverride && programRunning()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->keyCombination() != kStopKey) {
+            event->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowComforts::openExample() {
+    const QString folder = examplesFolder();
+    m_form.dialogs().OpenDialog.initialDir = folder;
+    m_exampleFolder = QDir(folder).canonicalPath();
+    m_form.FileOpenClick();
+    m_exampleFolder.clear();
+}
+
+bool WindowComforts::saveBoardPictureTo(const QString& path) {
+    return velkor::saveBoardPicture(path, m_form.drawingSurface().image(),
+                                    m_form.boardSimulation());
+}
+
+void WindowComforts::saveBoardPicture() {
+    QString filter;
+    const QString path = QFileDialog::getSaveFileName(
+        &m_form, tr("Save board picture"), m_form.dialogs().SaveSchemaDialog.initialDir,
+        tr("PNG picture (*.png);;SVG drawing (*.svg)"), &filter);
+    if (path.isEmpty()) return;
+    QString target = path;
+    if (QFileInfo(target).suffix().isEmpty())
+        target += filter.contains(QStringLiteral("svg")) ? QStringLiteral(".svg")
+                                                         : QStringLiteral(".png");
+    if (!saveBoardPictureTo(target))
+        m_form.host().errorBox(QString::fromLatin1(TMainForm::kTitle),
+                               tr("The board picture could not be written to %1.").arg(target));
+}
+
+void WindowComforts::printBoard() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, &m_form);
+    if (dialog.exec() != QDialog::Accepted) return;
+    velkor::printBoard(printer, m_form.boardSimulation());
+}
+
+} // namespace velkor
