@@ -3,6 +3,7 @@
 // What the benchmarks put in place of the window: a host that needs no person
 // and an editor that only holds rows.
 
+#include "board/drawing_surface.h"
 #include "machine/host.h"
 #include "machine/program_editor.h"
 
@@ -54,6 +55,26 @@ class RowsEditor : public ProgramEditor {
 
   private:
     int m_caret = 0;
+};
+
+/// A drawing surface that paints nothing (the board editor still keeps its
+/// lamp and display states, as in velkor-run).
+class NullSurface : public DrawingSurface {
+  public:
+    void setPenColor(int) override {}
+    void setPenWidth(int) override {}
+    void setPenMode(PenMode) override {}
+    void setBrushColor(int) override {}
+    void setFontName(const std::string&) override {}
+    void setFontSize(int) override {}
+    void setFontColor(int) override {}
+    void rectangle(int, int, int, int) override {}
+    void ellipse(int, int, int, int) override {}
+    void arc(int, int, int, int, int, int, int, int) override {}
+    void moveTo(int, int) override {}
+    void lineTo(int, int) override {}
+    void textOut(int, int, const std::string&) override {}
+    void invalidate() override {}
 };
 
 } // namespace velkor::bench

@@ -1,10 +1,13 @@
 // Run speed of the simulator as the window and velkor-run drive it: RunProgram
-// with a view that ignores its updates, on a pure register loop and on a loop
-// that writes and reads a RAM chip on the board every few instructions.
+// with a view that ignores its updates, on a pure register loop (interrupts
+// off, and on with IT idle) and on loops that write and read a RAM chip on the
+// board every few instructions. The board editor is attached as in velkor-run,
+// so every settle feeds the lamps and displays.
 
 #include "../tests/cli/ram_board.h"
 #include "bench_support.h"
 #include "cpu/simulator.h"
+#include "editor/board_editor.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -21,16 +24,25 @@ class NoView : public RegisterView {
     void showStack(const StackWindow&) override {}
 };
 
+enum class Board { Empty, WiredRam, Example };
+
 // Runs the program in slices of `slice` instructions (the step limit ends each
 // Run, the next Run starts it again from the top).
-void runSlices(benchmark::State& state, std::vector<std::string> program, bool ramBoard,
-               std::uint64_t slice) {
+void runSlices(benchmark::State& state, std::vector<std::string> program, Board board,
+               std::uint64_t slice, const char* scheme = nullptr) {
     bench::QuietHost host;
     bench::RowsEditor editor(std::move(program));
     NoView view;
+    bench::NullSurface surface;
     auto sim = std::make_unique<Simulator>(host, editor, view);
+    BoardEditor boardEditor(*sim->boardSimulation(), surface, host, sim->options());
     sim->FormCreate();
-    if (ramBoard) testing::wireRamBoard(sim->boardSimulation()->board());
+    if (board == Board::WiredRam) testing::wireRamBoard(sim->boardSimulation()->board());
+    if (board == Board::Example &&
+        boardEditor.loadScheme(std::string(VELKOR_EXAMPLES_DIR "/") + scheme) != 0) {
+        state.SkipWithError("the example board did not load");
+        return;
+    }
     std::uint64_t executed = 0;
     for (auto _ : state) {
         const std::uint64_t before = sim->executedCount();
@@ -46,16 +58,41 @@ void runSlices(benchmark::State& state, std::vector<std::string> program, bool r
 }
 
 void BM_RunRegisterLoop(benchmark::State& state) {
-    runSlices(state, {"loop: DEC A", "JNZ loop", "JMP loop"}, false, 20'000'000);
+    runSlices(state, {"loop: DEC A", "JNZ loop", "JMP loop"}, Board::Empty, 20'000'000);
 }
 BENCHMARK(BM_RunRegisterLoop)->Unit(benchmark::kMillisecond);
+
+// Nested DEC/JNZ loops, the shape most programs spend their time in.
+void BM_RunNestedLoop(benchmark::State& state) {
+    runSlices(state, {"outer: DEC B", "inner: DEC A", "JNZ inner", "JNZ outer", "JMP outer"},
+              Board::Empty, 20'000'000);
+}
+BENCHMARK(BM_RunNestedLoop)->Unit(benchmark::kMillisecond);
+
+// The same loop with interrupts enabled on the interrupts example's board with
+// no key held: IT stays low, so every interrupt test finds nothing to take.
+void BM_RunNestedLoopInterruptsOn(benchmark::State& state) {
+    runSlices(state,
+              {"MXI S,0xFF00", "EIT", "outer: DEC B", "inner: DEC A", "JNZ inner", "JNZ outer",
+               "JMP outer", "int00: EIT", "RET"},
+              Board::Example, 2'000'000, "interrupts.sch");
+}
+BENCHMARK(BM_RunNestedLoopInterruptsOn)->Unit(benchmark::kMillisecond);
 
 void BM_RunRamLoop(benchmark::State& state) {
     runSlices(state,
               {"MXI M,0x100", "loop: INC A", "SMI 5,A", "MOV B,A", "LMI C,5", "CMP B,C", "JNZ fail",
                "SMR C", "LMR D", "JMP loop", "fail: DIT"},
-              true, 200'000);
+              Board::WiredRam, 200'000);
 }
 BENCHMARK(BM_RunRamLoop)->Unit(benchmark::kMillisecond);
+
+// A write and a read every four instructions on the RAM test example's board
+// (a 74138 decoding the U6264B at 0x2000).
+void BM_RunRamTestBoardLoop(benchmark::State& state) {
+    runSlices(state, {"MXI M,0x2000", "loop: SMR A", "LMR B", "INC A", "JMP loop"}, Board::Example,
+              200'000, "ram_test.sch");
+}
+BENCHMARK(BM_RunRamTestBoardLoop)->Unit(benchmark::kMillisecond);
 
 } // namespace
