@@ -23,6 +23,7 @@ void resetOccupancy(OccupancyGrid& grid) {
 
 void clearBoard(Board& board) {
     board.chips.clear();
+    ++board.chipRevision;
     board.wires.clear();
     resetOccupancy(board.occupancy);
     board.wireStartPending = false;
@@ -84,6 +85,7 @@ int placeChip(Board& board, int kind, int column) {
         board.occupancy.at({column + i, 14}) = 1;
     }
     board.chips.push_back(std::move(chip));
+    ++board.chipRevision;
     return 0;
 }
 
@@ -91,6 +93,7 @@ void removeChip(Board& board, int index) {
     if (index < 0 || index >= board.chipCount()) return;
     const PlacedChip removed = std::move(board.chips[static_cast<std::size_t>(index)]);
     board.chips.erase(board.chips.begin() + index);
+    ++board.chipRevision;
     const int n = pinsPerSide(removed.kind);
     for (int pin = 1; pin <= 2 * n; ++pin)
         refreshCell(board, pinPosition(removed, pin));

@@ -175,6 +175,9 @@ struct Board {
     bool wireStartPending = false;
     GridPoint wireStart{};
     int schemeChanged = 0;
+    /// Grows with every chip placed or removed and every clearBoard, so the
+    /// simulation can tell a new chip from the one that held its slot before.
+    std::uint64_t chipRevision = 0;
 
     int chipCount() const { return static_cast<int>(chips.size()); }
     int wireCount() const { return static_cast<int>(wires.size()); }

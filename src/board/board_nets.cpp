@@ -76,6 +76,8 @@ void BoardSimulation::labelConductor(std::vector<int>& labels, GridPoint p, int 
 }
 
 int BoardSimulation::buildNets() {
+    m_atFixedPoint = false;
+    ++m_netEpoch;
     BoardNets& nets = m_nets;
     const std::size_t chipCount = m_board.chips.size();
     nets.gndPoints.clear();

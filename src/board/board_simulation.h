@@ -3,6 +3,7 @@
 #include "board/board.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -112,6 +113,20 @@ struct SettleStats {
     long long settles = 0; ///< settles that ran their pass loop
     long long passes = 0;  ///< evaluation passes over all settles
     int lastPasses = 0;    ///< passes of the most recent settle
+    long long repeats = 0; ///< settles skipped because they would have changed nothing
+};
+
+/// Everything a settle reads besides the net values, chip states and RAM
+/// contents it starts from: the CPU's bus values, the keypad, and the chips
+/// the nets were built for.
+struct SettleInputs {
+    int busAddress = 0, busData = 0, busControl = 0, cpuDrivesData = 0, cpuReading = 0;
+    int twoClick = 0, heldKey = 0, latchedKeys = 0; ///< latchedKeys: bit k = key k latched
+    std::uint64_t boardRevision = 0;
+    std::array<int, 10> chipKinds{}; ///< kinds of the first chips, -1 beyond the last
+    int chipCount = 0;
+
+    bool operator==(const SettleInputs&) const = default;
 };
 
 /// Where the lamps and displays are refreshed. The settling loop calls it; the
@@ -124,6 +139,8 @@ class IndicatorSink {
     virtual void drawIndicators() = 0;
     /// Called by buildAndCheckBoard before it builds: reset display persistence.
     virtual void beforeBuild() = 0;
+    /// True when `drawIndicators` now would neither paint nor count anything.
+    virtual bool indicatorsCurrent() const { return false; }
 };
 
 /// The board simulation: owns the Board, the nets compiled from it, the bus
@@ -186,6 +203,16 @@ class BoardSimulation {
     /// Data byte in bits 0-7, IT bit 8, BQ bit 9, RY bit 15, BA bit 21, from
     /// the nets as the last settle left them (no settle).
     int readBusData() const;
+    /// True when `setBusControl(31)` now would change nothing at all: the bus is
+    /// idle with nothing put aside, and the last settle ran on exactly these
+    /// inputs from the state it ended in, so another one ends there again.
+    bool idleSettled() const;
+    /// Grows whenever a net value may have changed (every settle that runs and
+    /// every build); the lamps compare it to know whether they need a look.
+    std::uint64_t netEpoch() const { return m_netEpoch; }
+    /// With `on`, every settle runs in full even when it would change nothing
+    /// (the reference that skipping is tested against).
+    void setReferencePath(bool on) { m_skipRepeats = !on; }
 
     // --- Keypad buttons ----------------------------------------------------
 
@@ -211,6 +238,8 @@ class BoardSimulation {
     void connectionError(const char* text);
     void simulationError(const char* text);
     bool chipIsLive(int index) const;
+    SettleInputs settleInputs() const;
+    int settlePasses();
 
     Host& m_host;
     const Options& m_options;
@@ -221,7 +250,14 @@ class BoardSimulation {
     BusState m_bus;
     KeypadState m_keypad;
     SettleStats m_stats;
-    std::vector<int> m_snapshot; ///< net values at the last compare of a settle
+    std::vector<int> m_snapshot;    ///< net values at the last compare of a settle
+    std::vector<int> m_startValues; ///< net values as the running settle found them
+    std::vector<int> m_startStates; ///< chip states as the running settle found them
+    long long m_ramChanges = 0;     ///< RAM cells a write has changed, ever
+    std::uint64_t m_netEpoch = 0;   ///< see netEpoch()
+    bool m_skipRepeats = true;      ///< skip a settle that would change nothing
+    bool m_atFixedPoint = false;    ///< the last settle changed nothing on `m_fixedInputs`
+    SettleInputs m_fixedInputs;     ///< inputs of that settle
 };
 
 } // namespace velkor

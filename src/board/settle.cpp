@@ -27,7 +27,65 @@ constexpr int dataDriver(int contactIndex) {
 
 } // namespace
 
+SettleInputs BoardSimulation::settleInputs() const {
+    SettleInputs in;
+    in.busAddress = m_bus.busAddress;
+    in.busData = m_bus.busData;
+    in.busControl = m_bus.busControl;
+    in.cpuDrivesData = m_bus.cpuDrivesData;
+    in.cpuReading = m_bus.cpuReading;
+    in.twoClick = m_options.twoClick;
+    in.heldKey = m_keypad.keypadHeldKey;
+    for (int key = 0; key < 16; ++key)
+        if (m_keypad.keypadLatched[idx(key)] != 0) in.latchedKeys |= 1 << key;
+    in.boardRevision = m_board.chipRevision;
+    in.chipCount = m_board.chipCount();
+    in.chipKinds.fill(-1);
+    for (std::size_t i = 0; i < in.chipKinds.size() && i < m_board.chips.size(); ++i)
+        in.chipKinds[i] = m_board.chips[i].kind;
+    return in;
+}
+
+// A settle is a fixed function of the net values, chip states and RAM contents
+// it starts from and of its inputs. When the last settle ran on the present
+// inputs and ended in the very state it started from, another one would run
+// the same passes and end there again, so it is skipped; only the indicators
+// are still told, as after every settle.
 int BoardSimulation::settleBoard() {
+    const SettleInputs inputs = settleInputs();
+    if (m_skipRepeats && m_atFixedPoint && inputs == m_fixedInputs) {
+        ++m_stats.repeats;
+        if (m_indicators) m_indicators->drawIndicators();
+        return 0;
+    }
+    m_atFixedPoint = false;
+    ++m_netEpoch;
+    m_startValues = m_nets.netValue;
+    m_startStates.clear();
+    for (const PlacedChip& chip : m_board.chips)
+        m_startStates.push_back(chip.state);
+    const long long ramChanges = m_ramChanges;
+
+    if (settlePasses() != 0) return 1;
+
+    bool unchanged = m_nets.netValue == m_startValues && ramChanges == m_ramChanges &&
+                     m_startStates.size() == m_board.chips.size();
+    for (std::size_t i = 0; unchanged && i < m_board.chips.size(); ++i)
+        unchanged = m_startStates[i] == m_board.chips[i].state;
+    m_atFixedPoint = unchanged;
+    m_fixedInputs = inputs;
+    if (m_indicators) m_indicators->drawIndicators();
+    return 0;
+}
+
+bool BoardSimulation::idleSettled() const {
+    return m_skipRepeats && m_atFixedPoint && m_bus.busControl == busword::kIdle &&
+           m_bus.cpuReading == 0 && m_bus.cpuDrivesData == 0 && m_bus.busData == m_bus.savedData &&
+           settleInputs() == m_fixedInputs &&
+           (m_indicators == nullptr || m_indicators->indicatorsCurrent());
+}
+
+int BoardSimulation::settlePasses() {
     BoardNets& nets = m_nets;
     const HeaderNets& h = nets.headerNets;
     int* value = nets.netValue.data();
@@ -103,7 +161,6 @@ int BoardSimulation::settleBoard() {
     }
     ++m_stats.settles;
     m_stats.lastPasses = passes + 1;
-    if (m_indicators) m_indicators->drawIndicators();
     return 0;
 }
 

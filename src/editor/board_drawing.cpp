@@ -86,6 +86,7 @@ void BoardEditor::drawBoard() {
     m_indicators.probeLamp = 0;
     for (auto& display : m_indicators.segmentDrawn)
         display.fill(0);
+    m_drawnValid = false;
     drawIndicators();
 }
 

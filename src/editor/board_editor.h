@@ -4,6 +4,7 @@
 #include "editor/board_history.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace velkor {
@@ -69,6 +70,11 @@ class BoardEditor : public IndicatorSink {
     void drawIndicators() override;
     /// Before a net build: the displays restart from what is painted.
     void beforeBuild() override;
+    /// True when nothing drawIndicators reads has changed since it last ran.
+    bool indicatorsCurrent() const override;
+    /// With `on`, drawIndicators recomputes every lamp and segment on every call
+    /// (the reference that skipping unchanged calls is tested against).
+    void setReferencePath(bool on) { m_alwaysRecompute = on; }
     /// The 50 ms timer tick: repaints the display segments, lighting for one
     /// tick every segment that changed at least twice since the last tick.
     void refreshDisplays();
@@ -137,6 +143,18 @@ class BoardEditor : public IndicatorSink {
     const Options& m_options;
     IndicatorState m_indicators;
     BoardHistory m_history;
+
+    /// What drawIndicators read when it last ran; equal inputs find every lamp
+    /// and segment as remembered, so the call can return at once.
+    struct IndicatorInputs {
+        std::uint64_t netEpoch = 0;
+        int busAddress = 0, busData = 0, busControl = 0, speedUp = 0;
+        bool operator==(const IndicatorInputs&) const = default;
+    };
+    IndicatorInputs indicatorInputs() const;
+    IndicatorInputs m_drawnFor;
+    bool m_drawnValid = false; ///< m_drawnFor holds; cleared when the memory is reset
+    bool m_alwaysRecompute = false;
 };
 
 } // namespace velkor

@@ -29,7 +29,24 @@ int BoardEditor::netLevel(int net) const {
     return nets.netValue[static_cast<std::size_t>(net)];
 }
 
+BoardEditor::IndicatorInputs BoardEditor::indicatorInputs() const {
+    const BusState& bus = m_simulation.bus();
+    return {m_simulation.netEpoch(), bus.busAddress, bus.busData, bus.busControl,
+            m_options.speedUp};
+}
+
+bool BoardEditor::indicatorsCurrent() const {
+    return m_drawnValid && !m_alwaysRecompute && indicatorInputs() == m_drawnFor;
+}
+
 void BoardEditor::drawIndicators() {
+    // Every lamp and segment follows from the nets, the bus values and Speed
+    // Up; when none of them changed since the last call, nothing would differ
+    // from what is remembered, and the segment counters would not count.
+    const IndicatorInputs inputs = indicatorInputs();
+    if (m_drawnValid && !m_alwaysRecompute && inputs == m_drawnFor) return;
+    m_drawnFor = inputs;
+    m_drawnValid = true;
     DrawingSurface& s = m_surface;
     const HeaderNets& h = m_simulation.nets().headerNets;
     IndicatorState& st = m_indicators;
@@ -80,6 +97,7 @@ void BoardEditor::drawIndicators() {
 }
 
 void BoardEditor::beforeBuild() {
+    m_drawnValid = false;
     m_indicators.segmentLit = m_indicators.segmentDrawn;
     for (auto& display : m_indicators.segmentChanges)
         display.fill(0);
