@@ -20,6 +20,7 @@ class BoardSimulationControl : public BoardControl {
     int& keypadState() override { return m_sim.keypad().keypadState; }
     int& keypadHeldKey() override { return m_sim.keypad().keypadHeldKey; }
     void clearKeypadLatches() override { m_sim.keypad().keypadLatched.fill(0); }
+    bool idleSettled() const override { return m_sim.idleSettled(); }
 
   private:
     BoardSimulation& m_sim;

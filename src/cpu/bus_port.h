@@ -52,6 +52,10 @@ class BoardControl : public BusPort {
     virtual int& keypadHeldKey() = 0;
     /// Releases every key latched in Two Click mode.
     virtual void clearKeypadLatches() = 0;
+    /// True when `setBusControl(31)` now would change nothing at all: the bus is
+    /// idle, the board has settled on exactly these inputs and the lamps show
+    /// them. The run loop then skips interrupt tests that cannot trigger.
+    virtual bool idleSettled() const { return false; }
 };
 
 } // namespace velkor

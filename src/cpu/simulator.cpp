@@ -51,6 +51,11 @@ BoardSimulation* Simulator::boardSimulation() {
     return m_owned != nullptr ? &m_owned->simulation : nullptr;
 }
 
+void Simulator::setReferencePath(bool on) {
+    m_referencePath = on;
+    if (m_owned != nullptr) m_owned->simulation.setReferencePath(on);
+}
+
 // ---------------------------------------------------------------- window events
 
 void Simulator::FormCreate() {
@@ -244,7 +249,23 @@ int Simulator::RunProgram() {
     m_lastEvents = std::chrono::steady_clock::now();
     m_nextCheck = std::min(executed + kSliceInstructions, m_monitorAt);
     std::uint64_t checkAt = std::min(m_nextCheck, m_stepLimit);
+    const bool fast = !m_referencePath;
     while (i < n && !limitReached) {
+        // Register-only lines run in the fast path while nothing can intervene
+        // between them: it stops in front of every line that needs the checks
+        // below and one instruction before the next event slice or step limit,
+        // which the plain path then runs.
+        if (fast && checkAt - executed > 1 && fastPathOpen()) {
+            const FastRunResult run = runRegisterLines(cpu, m_fastLines, i, checkAt - executed - 1);
+            if (run.executed > 0) {
+                executed += run.executed;
+                if (m_options.speedUp == 0 || m_flags.stepMode != 0) {
+                    m_flags.stackViewBase = run.spBeforeLast;
+                    m_registersPending = true;
+                }
+                if (i >= n) break;
+            }
+        }
         cpu.PC = i;
         if (cpu.eitPending) [[unlikely]] {
             cpu.IE = 1;
@@ -307,6 +328,20 @@ int Simulator::RunProgram() {
     m_flags.runActive = 0;
     ShowRegisters();
     return result;
+}
+
+// True when the instructions from here on can run without the per-instruction
+// checks: no breakpoint test to skip, no EIT to apply, no keypad follow-up, no
+// stop, and either interrupts off or an interrupt test that would change
+// nothing (the idle bus settles to what it already is and IT cannot trigger).
+bool Simulator::fastPathOpen() {
+    if (m_flags.skipBreakOnce != 0 || m_cpu->eitPending || *m_keypadState != -1 ||
+        m_flags.stopRequested != 0)
+        return false;
+    if (m_cpu->IE == 0) return true;
+    if (!m_board.idleSettled()) return false;
+    const int it = m_board.readBusData() & kBusIT;
+    return it == m_flags.lastIntLevel && (it == 0 || m_options.intOnLevel == 0);
 }
 
 void Simulator::runCheckpoint() {
@@ -521,6 +556,7 @@ void Simulator::rebuildBreakLines() {
     m_breakLines.assign(n, 0);
     for (std::size_t i = 0; i < n && i < m_program.CodeRows.size(); ++i)
         m_breakLines[i] = isBreakRow(listNumber(m_program.CodeRows[i])) ? 1 : 0;
+    m_fastLines = buildFastLines(m_program, *m_cpu, m_breakLines);
 }
 
 void Simulator::BreakButtonClick() {

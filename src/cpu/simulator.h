@@ -5,6 +5,7 @@
 #include "cpu/bus_port.h"
 #include "cpu/bus_sequencer.h"
 #include "cpu/executor.h"
+#include "cpu/fast_run.h"
 #include "cpu/key_display.h"
 #include "cpu/register_view.h"
 #include "cpu/run_state.h"
@@ -146,6 +147,10 @@ class Simulator : private CpuServices {
     void setKeyFeed(KeyFeed* feed) { m_keyFeed = feed; }
     /// Installs a monitor called between instructions of a Run (nullptr: none).
     void setRunMonitor(RunMonitor* monitor, std::uint64_t firstAt);
+    /// With `on`, a Run executes every instruction through `ExecuteLine` with all
+    /// its checks, one line at a time, and the own board settles in full every
+    /// time (the reference the fast paths are tested against).
+    void setReferencePath(bool on);
     /// Pushes the register values to the view if a Run left them pending.
     void flushRegisters();
 
@@ -170,6 +175,7 @@ class Simulator : private CpuServices {
     void publishRegisters();
     void runtimeError(const std::string& text);
     void runCheckpoint();
+    bool fastPathOpen();
     void rebuildBreakLines();
     int caretRow(int& rowStart) const;
     bool isBreakRow(int row) const;
@@ -207,6 +213,8 @@ class Simulator : private CpuServices {
     bool m_registersPending = false;
     RunEnd m_lastEnd = RunEnd::None;
     std::vector<std::uint8_t> m_breakLines; ///< per code line: its row holds a breakpoint
+    std::vector<FastLine> m_fastLines;      ///< the fast path's view of the code lines
+    bool m_referencePath = false;           ///< every instruction through ExecuteLine
 };
 
 } // namespace velkor
