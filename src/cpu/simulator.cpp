@@ -246,8 +246,10 @@ int Simulator::RunProgram() {
     const int* keypadState = m_keypadState;
     std::uint64_t executed = m_executed;
     bool limitReached = executed >= m_stepLimit;
-    m_lastEvents = std::chrono::steady_clock::now();
-    m_nextCheck = std::min(executed + kSliceInstructions, m_monitorAt);
+    m_lastEvents = m_lastCheck = std::chrono::steady_clock::now();
+    m_lastCheckAt = executed;
+    m_slice = kSliceInstructions;
+    m_nextCheck = std::min(executed + m_slice, m_monitorAt);
     std::uint64_t checkAt = std::min(m_nextCheck, m_stepLimit);
     const bool fast = !m_referencePath;
     while (i < n && !limitReached) {
@@ -345,10 +347,18 @@ bool Simulator::fastPathOpen() {
 }
 
 void Simulator::runCheckpoint() {
-    m_nextCheck = m_executed + kSliceInstructions;
     if (m_monitor != nullptr && m_executed >= m_monitorAt)
         m_monitorAt = m_monitor->atInstruction(m_executed);
     const auto now = std::chrono::steady_clock::now();
+    const auto sliceTime = now - m_lastCheck;
+    const bool wholeSlice = m_executed - m_lastCheckAt >= m_slice;
+    m_lastCheck = now;
+    m_lastCheckAt = m_executed;
+    if (sliceTime < kShortSlice && wholeSlice)
+        m_slice = std::min(m_slice * 2, kMaxSliceInstructions);
+    else if (sliceTime > kLongSlice)
+        m_slice = std::max(m_slice / 2, kSliceInstructions);
+    m_nextCheck = m_executed + m_slice;
     if (now - m_lastEvents >= kEventInterval) {
         flushRegisters();
         m_host.processEvents();

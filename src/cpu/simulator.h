@@ -154,8 +154,14 @@ class Simulator : private CpuServices {
     /// Pushes the register values to the view if a Run left them pending.
     void flushRegisters();
 
-    /// Instructions between two looks at the clock in a Run.
+    /// Fewest instructions between two looks at the clock in a Run.
     static constexpr std::uint64_t kSliceInstructions = 256;
+    /// Most instructions between two looks at the clock: the slice doubles while
+    /// one takes less than `kShortSlice` and halves when one takes longer than
+    /// `kLongSlice`, so fast code reads the clock rarely and slow code often.
+    static constexpr std::uint64_t kMaxSliceInstructions = 1u << 16;
+    static constexpr std::chrono::microseconds kShortSlice{50};
+    static constexpr std::chrono::microseconds kLongSlice{500};
     /// How often a Run lets the window handle its events.
     static constexpr std::chrono::milliseconds kEventInterval{5};
     /// How long one idle round of the key wait blocks for events.
@@ -210,6 +216,9 @@ class Simulator : private CpuServices {
     std::uint64_t m_stepLimit = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t m_nextCheck = 0;
     std::chrono::steady_clock::time_point m_lastEvents{};
+    std::chrono::steady_clock::time_point m_lastCheck{};
+    std::uint64_t m_lastCheckAt = 0; ///< instructions executed at m_lastCheck
+    std::uint64_t m_slice = kSliceInstructions;
     bool m_registersPending = false;
     RunEnd m_lastEnd = RunEnd::None;
     std::vector<std::uint8_t> m_breakLines; ///< per code line: its row holds a breakpoint
