@@ -78,6 +78,7 @@ void BoardSimulation::labelConductor(std::vector<int>& labels, GridPoint p, int 
 int BoardSimulation::buildNets() {
     m_atFixedPoint = false;
     ++m_netEpoch;
+    ++m_buildCount;
     BoardNets& nets = m_nets;
     const std::size_t chipCount = m_board.chips.size();
     nets.gndPoints.clear();

@@ -210,6 +210,8 @@ class BoardSimulation {
     /// Grows whenever a net value may have changed (every settle that runs and
     /// every build); the lamps compare it to know whether they need a look.
     std::uint64_t netEpoch() const { return m_netEpoch; }
+    /// Grows with every build of the nets (header nets may have moved).
+    std::uint64_t buildCount() const { return m_buildCount; }
     /// With `on`, every settle runs in full even when it would change nothing
     /// (the reference that skipping is tested against).
     void setReferencePath(bool on) { m_skipRepeats = !on; }
@@ -255,6 +257,7 @@ class BoardSimulation {
     std::vector<int> m_startStates; ///< chip states as the running settle found them
     long long m_ramChanges = 0;     ///< RAM cells a write has changed, ever
     std::uint64_t m_netEpoch = 0;   ///< see netEpoch()
+    std::uint64_t m_buildCount = 0; ///< see buildCount()
     bool m_skipRepeats = true;      ///< skip a settle that would change nothing
     bool m_atFixedPoint = false;    ///< the last settle changed nothing on `m_fixedInputs`
     SettleInputs m_fixedInputs;     ///< inputs of that settle

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "board/board_simulation.h"
+#include "editor/board_geometry.h"
 #include "editor/board_history.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velkor {
 
@@ -152,6 +154,32 @@ class BoardEditor : public IndicatorSink {
         bool operator==(const IndicatorInputs&) const = default;
     };
     IndicatorInputs indicatorInputs() const;
+    void drawIndicatorsPlain();
+    void noteWiring();
+
+    /// A display segment whose select and segment contacts are both on nets.
+    struct WiredSegment {
+        int select, segment;
+        std::size_t display, index;
+    };
+    /// Net read by a lamp whose net lies outside the net table (reads as none).
+    static constexpr int kOutsideNets = -2;
+    /// The nets and shapes the lamps use, noted after each build.
+    struct LampWiring {
+        int probe = kNoNet;
+        std::array<int, 8> data{};
+        std::array<int, 2> status{}; ///< IT, RY
+        std::array<geometry::Box, 16> addressLamps{};
+        std::array<geometry::Box, 8> dataLamps{};
+        std::array<geometry::Box, 5> controlLamps{};
+        std::array<geometry::Box, 2> statusLamps{};
+    };
+    std::vector<WiredSegment> m_wiredSegments;
+    LampWiring m_wiring;
+    std::uint64_t m_wiringBuild = 0; ///< buildCount() the wiring was noted for
+    /// The remembered bus lamps as bit words (bit 15 - i = address lamp i,
+    /// bit 7 - k = data lamp k, bit j = control lamp j).
+    unsigned m_shownAddress = 0, m_shownData = 0, m_shownControl = 0;
     IndicatorInputs m_drawnFor;
     bool m_drawnValid = false; ///< m_drawnFor holds; cleared when the memory is reset
     bool m_alwaysRecompute = false;

@@ -39,14 +39,141 @@ bool BoardEditor::indicatorsCurrent() const {
     return m_drawnValid && !m_alwaysRecompute && indicatorInputs() == m_drawnFor;
 }
 
+namespace {
+
+/// Calls f(i) for every set bit of `changed` whose lamp index i counts from the
+/// top bit `top` down (address and data lamps: lamp 0 is the highest bit).
+template <typename F> void forEachFromTop(unsigned changed, int top, F f) {
+    while (changed != 0) {
+        const int bit = 31 - __builtin_clz(changed);
+        changed &= ~(1u << bit);
+        f(top - bit);
+    }
+}
+
+/// Calls f(i) for every set bit i of `changed`, lowest first.
+template <typename F> void forEachFromBottom(unsigned changed, F f) {
+    while (changed != 0) {
+        const int bit = __builtin_ctz(changed);
+        changed &= changed - 1;
+        f(bit);
+    }
+}
+
+} // namespace
+
+// Every lamp and segment follows from the nets, the bus values and Speed Up.
+// When none of them changed since the last call, nothing differs from what is
+// remembered and the segment counters would not count, so the call returns at
+// once. Otherwise only the segments that are wired are looked at (the others
+// stay dark after the first full look), and the bus lamps are compared as bit
+// words, so a call costs little more than the lamps that change.
 void BoardEditor::drawIndicators() {
-    // Every lamp and segment follows from the nets, the bus values and Speed
-    // Up; when none of them changed since the last call, nothing would differ
-    // from what is remembered, and the segment counters would not count.
+    if (m_alwaysRecompute) {
+        m_drawnValid = false;
+        drawIndicatorsPlain();
+        return;
+    }
     const IndicatorInputs inputs = indicatorInputs();
-    if (m_drawnValid && !m_alwaysRecompute && inputs == m_drawnFor) return;
+    if (m_drawnValid && inputs == m_drawnFor) return;
+    if (!m_drawnValid || m_wiringBuild != m_simulation.buildCount()) {
+        drawIndicatorsPlain();
+        noteWiring();
+        m_drawnFor = inputs;
+        m_drawnValid = true;
+        return;
+    }
     m_drawnFor = inputs;
-    m_drawnValid = true;
+    DrawingSurface& s = m_surface;
+    IndicatorState& st = m_indicators;
+    const int* value = m_simulation.nets().netValue.data();
+    const auto level = [value](int net) { return net < 0 ? kNoNet : value[net]; };
+
+    for (const WiredSegment& w : m_wiredSegments) {
+        const int lit = value[w.select] == 0 && value[w.segment] == 0 ? 1 : 0;
+        int& remembered = st.segmentLit[w.display][w.index];
+        if (lit != remembered) {
+            remembered = lit;
+            ++st.segmentChanges[w.display][w.index];
+        }
+    }
+    updateLamp(s, st.probeLamp, level(m_wiring.probe) == 1 ? 1 : 0, kProbeLamp, kYellowLamp);
+    if (m_options.speedUp) return;
+
+    const BusState& bus = m_simulation.bus();
+    const auto address = static_cast<unsigned>(bus.busAddress) & 0xFFFFu;
+    forEachFromTop(address ^ m_shownAddress, 15, [&](int i) {
+        updateLamp(s, st.addressLamps[static_cast<std::size_t>(i)], (address >> (15 - i)) & 1,
+                   m_wiring.addressLamps[static_cast<std::size_t>(i)], kAddressLamp);
+    });
+    m_shownAddress = address;
+    unsigned data = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int net = m_wiring.data[static_cast<std::size_t>(k)];
+        const bool lit = net == kNoNet ? ((bus.busData >> (7 - k)) & 1) != 0 : level(net) == 1;
+        data |= (lit ? 1u : 0u) << (7 - k);
+    }
+    forEachFromTop(data ^ m_shownData, 7, [&](int k) {
+        updateLamp(s, st.dataLamps[static_cast<std::size_t>(k)], (data >> (7 - k)) & 1,
+                   m_wiring.dataLamps[static_cast<std::size_t>(k)], kDataLamp);
+    });
+    m_shownData = data;
+    const auto control = static_cast<unsigned>(bus.busControl) & 31u;
+    forEachFromBottom(control ^ m_shownControl, [&](int j) {
+        updateLamp(s, st.controlLamps[static_cast<std::size_t>(j)], (control >> j) & 1,
+                   m_wiring.controlLamps[static_cast<std::size_t>(j)], kYellowLamp);
+    });
+    m_shownControl = control;
+    for (std::size_t l = 0; l < 2; ++l) {
+        const int net = m_wiring.status[l];
+        const int lit = net == kNoNet ? (l == 0 ? 0 : 1) : level(net) != 0 ? 1 : 0;
+        updateLamp(s, st.statusLamps[l], lit, m_wiring.statusLamps[l], kYellowLamp);
+    }
+}
+
+// Notes which nets the lamps and segments read (they change only with a build)
+// and packs the remembered bus lamps into bit words.
+void BoardEditor::noteWiring() {
+    const BoardNets& nets = m_simulation.nets();
+    const HeaderNets& h = nets.headerNets;
+    const auto valid = [&](int net) { return net >= 0 && net < nets.netCount() ? net : kNoNet; };
+    // A net outside the table reads as kNoNet, which is neither 0 nor 1.
+    const auto readable = [&](int net) { return net == kNoNet || valid(net) != kNoNet; };
+    m_wiringBuild = m_simulation.buildCount();
+    m_wiredSegments.clear();
+    for (std::size_t d = 0; d < 4; ++d)
+        for (std::size_t seg = 0; seg < 8; ++seg)
+            if (valid(h.selects[d]) != kNoNet && valid(h.segments[d][seg]) != kNoNet)
+                m_wiredSegments.push_back({h.selects[d], h.segments[d][seg], d, seg});
+    m_wiring.probe = valid(h.probe);
+    for (std::size_t k = 0; k < 8; ++k)
+        m_wiring.data[k] = readable(h.data[k]) ? h.data[k] : kOutsideNets;
+    constexpr int statusLine[2] = {control::kIT, control::kRY};
+    for (std::size_t l = 0; l < 2; ++l) {
+        const int net = h.control[static_cast<std::size_t>(statusLine[l])];
+        m_wiring.status[l] = readable(net) ? net : kOutsideNets;
+        m_wiring.statusLamps[l] = headerLamp(headerColumn(contact::kControl + statusLine[l]));
+    }
+    for (std::size_t i = 0; i < 16; ++i)
+        m_wiring.addressLamps[i] =
+            headerLamp(headerColumn(contact::kAddress + static_cast<int>(i)));
+    for (std::size_t k = 0; k < 8; ++k)
+        m_wiring.dataLamps[k] = headerLamp(headerColumn(contact::kData + static_cast<int>(k)));
+    for (std::size_t j = 0; j < 5; ++j)
+        m_wiring.controlLamps[j] =
+            headerLamp(headerColumn(contact::kControl + static_cast<int>(j)));
+    const IndicatorState& st = m_indicators;
+    m_shownAddress = m_shownData = m_shownControl = 0;
+    for (std::size_t i = 0; i < 16; ++i)
+        m_shownAddress |= (st.addressLamps[i] != 0 ? 1u : 0u) << (15 - i);
+    for (std::size_t k = 0; k < 8; ++k)
+        m_shownData |= (st.dataLamps[k] != 0 ? 1u : 0u) << (7 - k);
+    for (std::size_t j = 0; j < 5; ++j)
+        m_shownControl |= (st.controlLamps[j] != 0 ? 1u : 0u) << j;
+}
+
+// Every lamp and segment computed and compared one by one.
+void BoardEditor::drawIndicatorsPlain() {
     DrawingSurface& s = m_surface;
     const HeaderNets& h = m_simulation.nets().headerNets;
     IndicatorState& st = m_indicators;
