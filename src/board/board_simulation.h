@@ -259,8 +259,8 @@ class BoardSimulation {
     std::uint64_t m_netEpoch = 0;   ///< see netEpoch()
     std::uint64_t m_buildCount = 0; ///< see buildCount()
     bool m_skipRepeats = true;      ///< skip a settle that would change nothing
-    bool m_atFixedPoint = false;    ///< the last settle changed nothing on `m_fixedInputs`
-    SettleInputs m_fixedInputs;     ///< inputs of that settle
+    bool m_atFixedPoint = false;    ///< the last settle ended where it started
+    SettleInputs m_lastInputs;      ///< inputs of the last settle
 };
 
 } // namespace velkor

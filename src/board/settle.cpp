@@ -4,6 +4,7 @@
 #include "machine/options.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace velkor {
 
@@ -50,30 +51,37 @@ SettleInputs BoardSimulation::settleInputs() const {
 // it starts from and of its inputs. When the last settle ran on the present
 // inputs and ended in the very state it started from, another one would run
 // the same passes and end there again, so it is skipped; only the indicators
-// are still told, as after every settle.
+// are still told, as after every settle. Whether a settle ends where it
+// started is only checked when its inputs repeat the last settle's: after new
+// inputs it almost never does, and missing one only costs a later check.
 int BoardSimulation::settleBoard() {
     const SettleInputs inputs = settleInputs();
-    if (m_skipRepeats && m_atFixedPoint && inputs == m_fixedInputs) {
+    const bool repeat = inputs == m_lastInputs;
+    if (m_skipRepeats && m_atFixedPoint && repeat) {
         ++m_stats.repeats;
         if (m_indicators) m_indicators->drawIndicators();
         return 0;
     }
     m_atFixedPoint = false;
+    m_lastInputs = inputs;
     ++m_netEpoch;
-    m_startValues = m_nets.netValue;
-    m_startStates.clear();
-    for (const PlacedChip& chip : m_board.chips)
-        m_startStates.push_back(chip.state);
     const long long ramChanges = m_ramChanges;
+    if (repeat) {
+        m_startValues = m_nets.netValue;
+        m_startStates.clear();
+        for (const PlacedChip& chip : m_board.chips)
+            m_startStates.push_back(chip.state);
+    }
 
     if (settlePasses() != 0) return 1;
 
-    bool unchanged = m_nets.netValue == m_startValues && ramChanges == m_ramChanges &&
-                     m_startStates.size() == m_board.chips.size();
-    for (std::size_t i = 0; unchanged && i < m_board.chips.size(); ++i)
-        unchanged = m_startStates[i] == m_board.chips[i].state;
-    m_atFixedPoint = unchanged;
-    m_fixedInputs = inputs;
+    if (repeat) {
+        bool unchanged = m_nets.netValue == m_startValues && ramChanges == m_ramChanges &&
+                         m_startStates.size() == m_board.chips.size();
+        for (std::size_t i = 0; unchanged && i < m_board.chips.size(); ++i)
+            unchanged = m_startStates[i] == m_board.chips[i].state;
+        m_atFixedPoint = unchanged;
+    }
     if (m_indicators) m_indicators->drawIndicators();
     return 0;
 }
@@ -81,7 +89,7 @@ int BoardSimulation::settleBoard() {
 bool BoardSimulation::idleSettled() const {
     return m_skipRepeats && m_atFixedPoint && m_bus.busControl == busword::kIdle &&
            m_bus.cpuReading == 0 && m_bus.cpuDrivesData == 0 && m_bus.busData == m_bus.savedData &&
-           settleInputs() == m_fixedInputs &&
+           settleInputs() == m_lastInputs &&
            (m_indicators == nullptr || m_indicators->indicatorsCurrent());
 }
 
@@ -129,8 +137,8 @@ int BoardSimulation::settlePasses() {
         if (net >= 2 && driver[net] == -1) value[net] = 1;
 
     int* snapshot = m_snapshot.data();
-    for (int n = 0; n < netCount; ++n)
-        snapshot[n] = value[n];
+    const std::size_t tableBytes = sizeof(int) * idx(netCount);
+    std::memcpy(snapshot, value, tableBytes);
 
     const int passLimit = 50 * m_board.chipCount() + 50;
     int passes = 0;
@@ -147,13 +155,9 @@ int BoardSimulation::settlePasses() {
             return 1;
         }
         applyKeypad();
-        bool changed = false;
-        for (int n = 0; n < netCount; ++n)
-            if (snapshot[n] != value[n]) {
-                snapshot[n] = value[n];
-                changed = true;
-            }
-        if (!changed) break;
+        // Whole-table compare and copy: most passes change nothing or a few nets.
+        if (std::memcmp(snapshot, value, tableBytes) == 0) break;
+        std::memcpy(snapshot, value, tableBytes);
         if (++passes >= passLimit) {
             simulationError("Simulation failed!");
             return 1;

@@ -74,16 +74,25 @@ void BoardEditor::drawIndicators() {
         drawIndicatorsPlain();
         return;
     }
-    const IndicatorInputs inputs = indicatorInputs();
-    if (m_drawnValid && inputs == m_drawnFor) return;
-    if (!m_drawnValid || m_wiringBuild != m_simulation.buildCount()) {
+    // Field by field: a whole struct built on the stack and compared at once
+    // stalls on the store-to-load forwarding, and this runs after every settle.
+    const BusState& bus = m_simulation.bus();
+    if (m_drawnValid && m_simulation.netEpoch() == m_drawnFor.netEpoch &&
+        bus.busAddress == m_drawnFor.busAddress && bus.busData == m_drawnFor.busData &&
+        bus.busControl == m_drawnFor.busControl && m_options.speedUp == m_drawnFor.speedUp)
+        return;
+    const bool fullLook = !m_drawnValid || m_wiringBuild != m_simulation.buildCount();
+    m_drawnFor.netEpoch = m_simulation.netEpoch();
+    m_drawnFor.busAddress = bus.busAddress;
+    m_drawnFor.busData = bus.busData;
+    m_drawnFor.busControl = bus.busControl;
+    m_drawnFor.speedUp = m_options.speedUp;
+    m_drawnValid = true;
+    if (fullLook) {
         drawIndicatorsPlain();
         noteWiring();
-        m_drawnFor = inputs;
-        m_drawnValid = true;
         return;
     }
-    m_drawnFor = inputs;
     DrawingSurface& s = m_surface;
     IndicatorState& st = m_indicators;
     const int* value = m_simulation.nets().netValue.data();
@@ -100,7 +109,6 @@ void BoardEditor::drawIndicators() {
     updateLamp(s, st.probeLamp, level(m_wiring.probe) == 1 ? 1 : 0, kProbeLamp, kYellowLamp);
     if (m_options.speedUp) return;
 
-    const BusState& bus = m_simulation.bus();
     const auto address = static_cast<unsigned>(bus.busAddress) & 0xFFFFu;
     forEachFromTop(address ^ m_shownAddress, 15, [&](int i) {
         updateLamp(s, st.addressLamps[static_cast<std::size_t>(i)], (address >> (15 - i)) & 1,
