@@ -5,6 +5,7 @@
 // editor with a large program: Syntax, and the current-row highlight of Step.
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 // Builds without the window (VELKOR_BUILD_APP=OFF) have no Qt: then there is
 // nothing to measure here.
@@ -22,7 +23,7 @@ namespace {
 
 using velkor::TMainForm;
 
-constexpr std::uint64_t kInstructions = 10'000'000;
+constexpr std::uint64_t kInstructions = 100'000'000;
 constexpr int kStopLatencyLimitMs = 100;
 
 // Everything one measurement needs: the application and the window on it.
@@ -57,6 +58,7 @@ void BM_WindowRunLoop(benchmark::State& state) {
     if (speedUp) w.window->OptionsSpeedClick();
     velkor::Simulator& simulator = w.window->simulator();
     std::uint64_t executed = 0;
+    const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
         const std::uint64_t before = simulator.executedCount();
         simulator.setStepLimit(before + kInstructions);
@@ -69,6 +71,10 @@ void BM_WindowRunLoop(benchmark::State& state) {
     }
     state.counters["instructions_per_second"] =
         benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
+    // The same per second of this process's processor time, which other
+    // programs sharing the machine do not disturb.
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    state.counters["instructions_per_cpu_second"] = static_cast<double>(executed) / cpuSeconds;
 }
 BENCHMARK(BM_WindowRunLoop)
     ->ArgName("speedUp")
