@@ -28,21 +28,25 @@ enum class Board { Empty, WiredRam, Example };
 
 // Runs the program in slices of `slice` instructions (the step limit ends each
 // Run, the next Run starts it again from the top).
+// With `lamps`, the board editor stays attached and every settle feeds the
+// lamps and displays, as in velkor-run and the window.
 void runSlices(benchmark::State& state, std::vector<std::string> program, Board board,
-               std::uint64_t slice, const char* scheme = nullptr) {
+               std::uint64_t slice, const char* scheme = nullptr, bool lamps = true) {
     bench::QuietHost host;
     bench::RowsEditor editor(std::move(program));
     NoView view;
     bench::NullSurface surface;
     auto sim = std::make_unique<Simulator>(host, editor, view);
-    BoardEditor boardEditor(*sim->boardSimulation(), surface, host, sim->options());
+    auto boardEditor =
+        std::make_unique<BoardEditor>(*sim->boardSimulation(), surface, host, sim->options());
     sim->FormCreate();
     if (board == Board::WiredRam) testing::wireRamBoard(sim->boardSimulation()->board());
     if (board == Board::Example &&
-        boardEditor.loadScheme(std::string(VELKOR_EXAMPLES_DIR "/") + scheme) != 0) {
+        boardEditor->loadScheme(std::string(VELKOR_EXAMPLES_DIR "/") + scheme) != 0) {
         state.SkipWithError("the example board did not load");
         return;
     }
+    if (!lamps) boardEditor.reset();
     std::uint64_t executed = 0;
     for (auto _ : state) {
         const std::uint64_t before = sim->executedCount();
@@ -79,13 +83,15 @@ void BM_RunNestedLoopInterruptsOn(benchmark::State& state) {
 }
 BENCHMARK(BM_RunNestedLoopInterruptsOn)->Unit(benchmark::kMillisecond);
 
+// A write and a read cycle every few instructions on a RAM wired by the test
+// helper; with the lamps (arg 1) and on the bare board simulation (arg 0).
 void BM_RunRamLoop(benchmark::State& state) {
     runSlices(state,
               {"MXI M,0x100", "loop: INC A", "SMI 5,A", "MOV B,A", "LMI C,5", "CMP B,C", "JNZ fail",
                "SMR C", "LMR D", "JMP loop", "fail: DIT"},
-              Board::WiredRam, 200'000);
+              Board::WiredRam, 200'000, nullptr, state.range(0) != 0);
 }
-BENCHMARK(BM_RunRamLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunRamLoop)->ArgName("lamps")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A write and a read every four instructions on the RAM test example's board
 // (a 74138 decoding the U6264B at 0x2000).
