@@ -118,15 +118,14 @@ struct SettleStats {
 
 /// Everything a settle reads besides the net values, chip states and RAM
 /// contents it starts from: the CPU's bus values, the keypad, and the chips
-/// the nets were built for.
+/// the nets were built for (kinds of the first kMaxChips + 1 slots).
 struct SettleInputs {
     int busAddress = 0, busData = 0, busControl = 0, cpuDrivesData = 0, cpuReading = 0;
-    int twoClick = 0, heldKey = 0, latchedKeys = 0; ///< latchedKeys: bit k = key k latched
+    int twoClick = 0, heldKey = 0;
+    std::array<int, 16> latchedKeys{};
     std::uint64_t boardRevision = 0;
-    std::array<int, 10> chipKinds{}; ///< kinds of the first chips, -1 beyond the last
+    std::array<int, 10> chipKinds{};
     int chipCount = 0;
-
-    bool operator==(const SettleInputs&) const = default;
 };
 
 /// Where the lamps and displays are refreshed. The settling loop calls it; the
@@ -240,7 +239,8 @@ class BoardSimulation {
     void connectionError(const char* text);
     void simulationError(const char* text);
     bool chipIsLive(int index) const;
-    SettleInputs settleInputs() const;
+    bool inputsRepeat() const;
+    void noteInputs();
     int settlePasses();
 
     Host& m_host;
@@ -261,6 +261,7 @@ class BoardSimulation {
     bool m_skipRepeats = true;      ///< skip a settle that would change nothing
     bool m_atFixedPoint = false;    ///< the last settle ended where it started
     SettleInputs m_lastInputs;      ///< inputs of the last settle
+    bool m_inputsNoted = false;     ///< m_lastInputs holds a settle's inputs
 };
 
 } // namespace velkor

@@ -4,7 +4,6 @@
 #include "machine/options.h"
 
 #include <cstddef>
-#include <cstring>
 
 namespace velkor {
 
@@ -28,8 +27,26 @@ constexpr int dataDriver(int contactIndex) {
 
 } // namespace
 
-SettleInputs BoardSimulation::settleInputs() const {
-    SettleInputs in;
+// Both work field by field on the remembered copy: a whole struct built on
+// the stack and then compared or copied at once stalls on store-to-load
+// forwarding, and this runs for every settle.
+bool BoardSimulation::inputsRepeat() const {
+    const SettleInputs& in = m_lastInputs;
+    if (in.busAddress != m_bus.busAddress || in.busData != m_bus.busData ||
+        in.busControl != m_bus.busControl || in.cpuDrivesData != m_bus.cpuDrivesData ||
+        in.cpuReading != m_bus.cpuReading || in.twoClick != m_options.twoClick ||
+        in.heldKey != m_keypad.keypadHeldKey || in.boardRevision != m_board.chipRevision ||
+        in.chipCount != m_board.chipCount())
+        return false;
+    // Latched keys act only in Two Click mode.
+    if (m_options.twoClick && in.latchedKeys != m_keypad.keypadLatched) return false;
+    for (std::size_t i = 0; i < in.chipKinds.size() && i < m_board.chips.size(); ++i)
+        if (in.chipKinds[i] != m_board.chips[i].kind) return false;
+    return true;
+}
+
+void BoardSimulation::noteInputs() {
+    SettleInputs& in = m_lastInputs;
     in.busAddress = m_bus.busAddress;
     in.busData = m_bus.busData;
     in.busControl = m_bus.busControl;
@@ -37,14 +54,11 @@ SettleInputs BoardSimulation::settleInputs() const {
     in.cpuReading = m_bus.cpuReading;
     in.twoClick = m_options.twoClick;
     in.heldKey = m_keypad.keypadHeldKey;
-    for (int key = 0; key < 16; ++key)
-        if (m_keypad.keypadLatched[idx(key)] != 0) in.latchedKeys |= 1 << key;
+    in.latchedKeys = m_keypad.keypadLatched;
     in.boardRevision = m_board.chipRevision;
     in.chipCount = m_board.chipCount();
-    in.chipKinds.fill(-1);
     for (std::size_t i = 0; i < in.chipKinds.size() && i < m_board.chips.size(); ++i)
         in.chipKinds[i] = m_board.chips[i].kind;
-    return in;
 }
 
 // A settle is a fixed function of the net values, chip states and RAM contents
@@ -55,15 +69,15 @@ SettleInputs BoardSimulation::settleInputs() const {
 // started is only checked when its inputs repeat the last settle's: after new
 // inputs it almost never does, and missing one only costs a later check.
 int BoardSimulation::settleBoard() {
-    const SettleInputs inputs = settleInputs();
-    const bool repeat = inputs == m_lastInputs;
+    const bool repeat = m_inputsNoted && inputsRepeat();
     if (m_skipRepeats && m_atFixedPoint && repeat) {
         ++m_stats.repeats;
         if (m_indicators) m_indicators->drawIndicators();
         return 0;
     }
     m_atFixedPoint = false;
-    m_lastInputs = inputs;
+    if (!repeat) noteInputs();
+    m_inputsNoted = true;
     ++m_netEpoch;
     const long long ramChanges = m_ramChanges;
     if (repeat) {
@@ -89,8 +103,7 @@ int BoardSimulation::settleBoard() {
 bool BoardSimulation::idleSettled() const {
     return m_skipRepeats && m_atFixedPoint && m_bus.busControl == busword::kIdle &&
            m_bus.cpuReading == 0 && m_bus.cpuDrivesData == 0 && m_bus.busData == m_bus.savedData &&
-           settleInputs() == m_lastInputs &&
-           (m_indicators == nullptr || m_indicators->indicatorsCurrent());
+           inputsRepeat() && (m_indicators == nullptr || m_indicators->indicatorsCurrent());
 }
 
 int BoardSimulation::settlePasses() {
@@ -137,8 +150,8 @@ int BoardSimulation::settlePasses() {
         if (net >= 2 && driver[net] == -1) value[net] = 1;
 
     int* snapshot = m_snapshot.data();
-    const std::size_t tableBytes = sizeof(int) * idx(netCount);
-    std::memcpy(snapshot, value, tableBytes);
+    for (int n = 0; n < netCount; ++n)
+        snapshot[n] = value[n];
 
     const int passLimit = 50 * m_board.chipCount() + 50;
     int passes = 0;
@@ -155,9 +168,14 @@ int BoardSimulation::settlePasses() {
             return 1;
         }
         applyKeypad();
-        // Whole-table compare and copy: most passes change nothing or a few nets.
-        if (std::memcmp(snapshot, value, tableBytes) == 0) break;
-        std::memcpy(snapshot, value, tableBytes);
+        // Whole-table compare and copy, written so the compiler vectorises them:
+        // the tables are short, and most passes change nothing or a few nets.
+        int differ = 0;
+        for (int n = 0; n < netCount; ++n)
+            differ |= snapshot[n] ^ value[n];
+        if (differ == 0) break;
+        for (int n = 0; n < netCount; ++n)
+            snapshot[n] = value[n];
         if (++passes >= passLimit) {
             simulationError("Simulation failed!");
             return 1;
