@@ -32,6 +32,7 @@ const fs::path kExamples = VELKOR_EXAMPLES_DIR;
 class ScriptHost : public Host {
   public:
     Simulator* simulator = nullptr;
+    const FakeRegisterView* view = nullptr; ///< its registers are noted with every message
     std::vector<std::string> messages;
     std::vector<std::string> display;
     std::string microHelp;
@@ -40,7 +41,13 @@ class ScriptHost : public Host {
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
                              MessageButtons buttons) override {
-        messages.push_back(caption + ": " + text);
+        std::string shown;
+        if (view != nullptr)
+            for (int value : {int{view->values.A}, int{view->values.B}, int{view->values.C},
+                              int{view->values.D}, int{view->values.F}, view->values.PC,
+                              view->values.SP, view->values.MP, view->stack.base})
+                shown += " " + std::to_string(value);
+        messages.push_back(caption + ": " + text + " (panel" + shown + ")");
         return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     }
     void setCommandEnabled(CommandButton button, bool enabled) override {
@@ -59,6 +66,8 @@ class ScriptHost : public Host {
     }
     bool shiftHeld() const override { return false; }
     void focusMainWindow() override { ++focusCalls; }
+    void setDisplayEnabled(bool enabled) override { displayEnabled = enabled; }
+    bool displayEnabled = true;
 };
 
 class ScriptKeys : public KeyFeed {
@@ -109,6 +118,7 @@ class Machine : public RunMonitor {
           m_sim(std::make_unique<Simulator>(m_host, m_editor, m_view)),
           m_boardEditor(*m_sim->boardSimulation(), m_surface, m_host, m_sim->options()) {
         m_host.simulator = m_sim.get();
+        m_host.view = &m_view;
         m_sim->setReferencePath(reference);
         m_boardEditor.setReferencePath(reference);
         m_sim->FormCreate();
@@ -200,7 +210,8 @@ class Machine : public RunMonitor {
         o << "\ndisplay:";
         for (const std::string& line : m_host.display)
             o << " [" << line << "]";
-        o << "\nhelp=" << m_host.microHelp << " focus=" << m_host.focusCalls << " buttons=";
+        o << "\nhelp=" << m_host.microHelp << " focus=" << m_host.focusCalls
+          << " memo=" << m_host.displayEnabled << " buttons=";
         for (const auto& [button, on] : m_host.buttons)
             o << on;
         o << " bold=";
