@@ -257,7 +257,8 @@ int Simulator::RunProgram() {
         // between them: it stops in front of every line that needs the checks
         // below and one instruction before the next event slice or step limit,
         // which the plain path then runs.
-        if (fast && checkAt - executed > 1 && fastPathOpen()) {
+        // (A monitor may ask for a count already passed by Steps in between.)
+        if (fast && checkAt > executed + 1 && fastPathOpen()) {
             const FastRunResult run = runRegisterLines(cpu, m_fastLines, i, checkAt - executed - 1);
             if (run.executed > 0) {
                 executed += run.executed;

@@ -100,6 +100,7 @@ struct Scenario {
     bool speedUp = false;
     std::string keys;
     std::vector<Event> events;
+    int stepsFirst = 0;                ///< Steps before the first Run (the first shows line 0)
     std::vector<int> stepsBetweenRuns; ///< after a pause: this many Steps, then Run again
 };
 
@@ -166,6 +167,10 @@ class Machine : public RunMonitor {
     /// Runs the scenario's commands; returns the state after each.
     std::vector<std::string> play() {
         std::vector<std::string> states;
+        for (int k = 0; k < m_scenario.stepsFirst; ++k) {
+            m_sim->StepButtonClick();
+            states.push_back(state("Step"));
+        }
         m_sim->RunButtonClick();
         states.push_back(state("Run"));
         for (int steps : m_scenario.stepsBetweenRuns) {
@@ -309,6 +314,18 @@ TEST(FastPathDifferential, ExamplesRunAlikeOnBothPaths) {
     }
 }
 
+TEST(FastPathDifferential, EventPassedByStepsActsAtTheNextRun) {
+    // Steps pass the Stop meant for instruction 20 (Steps do not look at
+    // events), so the Run that follows stops after its first instruction.
+    Scenario s;
+    s.name = "Stop passed by Steps";
+    s.rows = {"loop: DEC A", "JNZ loop", "INC B", "JMP loop"};
+    s.stepLimit = 5'000;
+    s.events = {{20, Event::Stop}};
+    s.stepsFirst = 30;
+    expectSameOnBothPaths(s);
+}
+
 /// Random programs: mostly register work in nested loops, with stack use,
 /// calls, interrupts on and off, services and bus cycles now and then.
 class ProgramGenerator {
@@ -380,8 +397,11 @@ class ProgramGenerator {
             s.events.push_back({static_cast<std::uint64_t>(pick(1, 4'000)),
                                 chance(50) ? Event::SetBreak : Event::ClearBreak,
                                 pick(0, rows - 1)});
+        // Now and then many Steps, so that the instruction count passes events
+        // that a Run would have met.
         for (int k = pick(0, 4); k > 0; --k)
-            s.stepsBetweenRuns.push_back(pick(0, 3));
+            s.stepsBetweenRuns.push_back(chance(25) ? pick(20, 60) : pick(0, 3));
+        if (chance(15)) s.stepsFirst = pick(1, 40);
         return s;
     }
 
