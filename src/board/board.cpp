@@ -102,6 +102,7 @@ void removeChip(Board& board, int index) {
 void insertChip(Board& board, int index, PlacedChip chip) {
     const int at = std::clamp(index, 0, board.chipCount());
     const PlacedChip& placed = *board.chips.insert(board.chips.begin() + at, std::move(chip));
+    ++board.chipRevision;
     const int n = pinsPerSide(placed.kind);
     for (int pin = 1; pin <= 2 * n; ++pin)
         refreshCell(board, pinPosition(placed, pin));

@@ -8,9 +8,13 @@ namespace {
 
 // A replaced board comes back without a pending wire start: the click that
 // began it belonged to the board that was there.
+// Its chip revision keeps growing: the chips that come back are not the ones
+// the simulation last settled.
 void putBoard(Board& board, const Board& from) {
+    const std::uint64_t revision = board.chipRevision;
     board = from;
     board.wireStartPending = false;
+    board.chipRevision = revision + 1;
 }
 
 void apply(const BoardEdit& e, Board& board) {

@@ -61,7 +61,9 @@ int BoardEditor::loadScheme(const std::string& path) {
 
     m_history.record(BoardEdit::replaceBoard(std::move(replaced), loaded));
     m_history.markSaved();
+    const std::uint64_t revision = m_simulation.board().chipRevision;
     m_simulation.board() = std::move(loaded);
+    m_simulation.board().chipRevision = revision + 1; // new chips for the settles
     drawBoard();
     return 0;
 }

@@ -1,5 +1,9 @@
 #include "board_test_support.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace velkor::testing {
 namespace {
 
@@ -20,6 +24,44 @@ TEST_F(Settle, EmptyBoardSettlesInOnePassAndHeadersCarryTheBus) {
     ASSERT_EQ(sim.setBusData(0x80), 0);
     EXPECT_EQ(netAt({21, 9}), 1);
     EXPECT_EQ(sim.readBusData(), 0x80);
+}
+
+TEST_F(Settle, RepeatedSettleIsSkippedOnlyWhileNothingItReadsHasChanged) {
+    const int inv = placePowered(2, 10); // 7404: pin 1 from address bit 0, pin 2 observed
+    toAddress(inv, 1, 0);
+    observe(inv, 2);
+    build();
+    const auto settles = [&] { return sim.stats().settles; };
+    ASSERT_EQ(sim.setBusAddress(1), 0);
+    EXPECT_EQ(pinValue(inv, 2), 0);
+    // The same inputs again: one full settle finds that it ends where it
+    // started, every later one is skipped.
+    ASSERT_EQ(sim.setBusAddress(1), 0);
+    long long before = settles();
+    ASSERT_EQ(sim.setBusAddress(1), 0);
+    EXPECT_EQ(settles(), before);
+    EXPECT_GE(sim.stats().repeats, 1);
+
+    // Each of these changes something the settle reads, so it runs again.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"address", [&] { sim.bus().busAddress = 0; }},
+        {"control word", [&] { sim.bus().busControl = busword::kMemoryWrite; }},
+        {"keypad key", [&] { sim.keypadMouseDown(3); }},
+        {"chip removed and placed again",
+         [&] {
+             removeChip(board(), 0);
+             place(2, 10);
+         }},
+        {"chip kind in its slot", [&] { board().chips[0].kind = 0; }},
+    };
+    for (const auto& [what, change] : changes) {
+        ASSERT_EQ(sim.setBusAddress(sim.bus().busAddress), 0);
+        ASSERT_EQ(sim.setBusAddress(sim.bus().busAddress), 0); // now at a fixed point
+        change();
+        before = settles();
+        ASSERT_EQ(sim.setBusAddress(sim.bus().busAddress), 0) << what;
+        EXPECT_EQ(settles(), before + 1) << what;
+    }
 }
 
 TEST_F(Settle, OscillatingInverterHitsThePassLimit) {
