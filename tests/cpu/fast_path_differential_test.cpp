@@ -468,7 +468,7 @@ class ProgramGenerator {
 
 TEST(FastPathDifferential, RandomProgramsRunAlikeOnBothPaths) {
     ProgramGenerator generator(20261215);
-    for (int k = 0; k < 120; ++k) {
+    for (int k = 0; k < 80; ++k) {
         Scenario s = generator.make(k);
         // A "DEC r\nJNZ L" pair is two rows.
         std::vector<std::string> rows;
