@@ -224,6 +224,7 @@ int BoardSimulation::supplyShortCheck() {
     };
     auto report = [&](GridPoint p) {
         markPoint(p);
+        diagnoseShort(p);
         connectionError("Short connection!");
         return 1;
     };
@@ -254,6 +255,7 @@ int BoardSimulation::powerCheck() {
         if (!netContains(pinPosition(chip, 2 * n), kVccNet) ||
             !netContains(pinPosition(chip, n), kGndNet)) {
             markChip(static_cast<int>(i));
+            diagnosePower(static_cast<int>(i));
             connectionError("Missing power supply!");
             return 1;
         }
@@ -274,6 +276,12 @@ int BoardSimulation::inputCheck() {
                               std::any_of(rule.outputs.begin(), rule.outputs.end(), connected);
             if (used && !std::all_of(rule.inputs.begin(), rule.inputs.end(), connected)) {
                 markChip(static_cast<int>(i));
+                const int* missing =
+                    std::find_if_not(rule.inputs.begin(), rule.inputs.end(), connected);
+                const int* output =
+                    std::find_if(rule.outputs.begin(), rule.outputs.end(), connected);
+                diagnoseInput(static_cast<int>(i), *missing,
+                              output != rule.outputs.end() ? *output : 0);
                 connectionError("Input not connected!");
                 return 1;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/diagnosis.h"
 
 #include <array>
 #include <cstdint>
@@ -130,6 +131,14 @@ struct SettleInputs {
 
 /// Where the lamps and displays are refreshed. The settling loop calls it; the
 /// indicator code implements it. Optional: without one nothing is drawn.
+/// Where evaluateChips notes the pin that ended a pass with an error; written
+/// only on that path.
+struct EvalFailure {
+    int chip = -1; ///< chip index, -1 = none
+    int pin = 0;   ///< pin number, 0 = none
+    int net = -1;  ///< the pin's net, -1 = none
+};
+
 class IndicatorSink {
   public:
     virtual ~IndicatorSink() = default;
@@ -165,6 +174,18 @@ class BoardSimulation {
     void setDrawingSurface(DrawingSurface* surface) { m_surface = surface; }
     /// Lamp and display refresh; null refreshes nothing.
     void setIndicatorSink(IndicatorSink* sink) { m_indicators = sink; }
+    /// Receives a diagnosis of every connection or simulation error, just
+    /// before its message box; null drops them.
+    void setDiagnosisSink(DiagnosisSink* sink) { m_diagnoses = sink; }
+    /// The diagnosis of the most recent error, or null before the first one.
+    const Diagnosis* lastDiagnosis() const {
+        return m_lastDiagnosis.message.empty() ? nullptr : &m_lastDiagnosis;
+    }
+    /// The net on which two drivers met in the last settle, if that settle
+    /// failed so; -1 otherwise.
+    int conflictNet() const {
+        return m_stats.settles == m_conflictSettles ? m_conflictNet : kNoNet;
+    }
     /// Called just before an error message box is shown (the CPU side brings
     /// its register panel up to date); empty calls nothing.
     std::function<void()> beforeMessage;
@@ -242,6 +263,14 @@ class BoardSimulation {
     bool inputsRepeat() const;
     void noteInputs();
     int settlePasses();
+    // Diagnoses of the errors (diagnosis.cpp), called on the error paths only.
+    void diagnoseShort(GridPoint p);
+    void diagnosePower(int chip);
+    void diagnoseInput(int chip, int missingPin, int usedOutput);
+    void diagnoseDataBus(int contactIndex);
+    void diagnoseEvaluation(int result);
+    void diagnoseSettleFailure();
+    void deliver(Diagnosis& d);
 
     Host& m_host;
     const Options& m_options;
@@ -262,6 +291,12 @@ class BoardSimulation {
     bool m_atFixedPoint = false;    ///< the last settle ended where it started
     SettleInputs m_lastInputs;      ///< inputs of the last settle
     bool m_inputsNoted = false;     ///< m_lastInputs holds a settle's inputs
+    std::vector<int> m_snapshot; ///< net values at the last compare of a settle
+    DiagnosisSink* m_diagnoses = nullptr;
+    EvalFailure m_failure;
+    Diagnosis m_lastDiagnosis;
+    int m_conflictNet = kNoNet;
+    long long m_conflictSettles = -1; ///< m_stats.settles when m_conflictNet was set
 };
 
 } // namespace velkor

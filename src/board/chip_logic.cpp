@@ -18,8 +18,10 @@ namespace {
 // The view of one chip during a pass: its pin nets and the shared net tables.
 class ChipPins {
   public:
-    ChipPins(int chipIndex, const std::array<int, kMaxPins>& pinNet, int* value, int* driver)
-        : m_chip(chipIndex), m_pinNet(pinNet.data()), m_value(value), m_driver(driver) {}
+    ChipPins(int chipIndex, const std::array<int, kMaxPins>& pinNet, int* value, int* driver,
+             EvalFailure& failure)
+        : m_chip(chipIndex), m_pinNet(pinNet.data()), m_value(value), m_driver(driver),
+          m_failure(&failure) {}
 
     /// Value of an input pin; an unconnected pin reads 0.
     int raw(int pin) const {
@@ -35,9 +37,10 @@ class ChipPins {
     int drive(int pin, bool level) const {
         const int net = m_pinNet[pin - 1];
         if (net < 0) return evalresult::kDone;
-        if (net == kGndNet || net == kVccNet) return m_chip;
+        if (net == kGndNet || net == kVccNet) return fail(m_chip, pin);
         const int code = m_chip + kMaxPins * (pin - 1);
-        if (m_driver[net] != -1 && m_driver[net] != code) return evalresult::kOutputConflict;
+        if (m_driver[net] != -1 && m_driver[net] != code)
+            return fail(evalresult::kOutputConflict, pin);
         m_driver[net] = code;
         m_value[net] = level ? 1 : 0;
         return evalresult::kDone;
@@ -45,11 +48,18 @@ class ChipPins {
 
     int chip() const { return m_chip; }
 
+    /// Notes which chip and pin ended the pass (for the diagnosis) and returns `code`.
+    int fail(int code, int pin = 0) const {
+        *m_failure = {m_chip, pin, pin > 0 ? m_pinNet[pin - 1] : kNoNet};
+        return code;
+    }
+
   private:
     int m_chip;
     const int* m_pinNet;
     int* m_value;
     int* m_driver;
+    EvalFailure* m_failure;
 };
 
 #define VELKOR_DRIVE(pins, pin, level)                                                             \
@@ -198,12 +208,12 @@ int evaluate6264(const ChipPins& pins, std::vector<std::uint8_t>& ram, long long
     const int oe = pins.raw(p.outputEnable);
     const int we = pins.raw(p.writeEnable);
     if (oe == 1 && we == 1) return evalresult::kDone;
-    if (oe == 0 && we == 0) return pins.chip();
+    if (oe == 0 && we == 0) return pins.fail(pins.chip());
     int address = 0;
     for (int i = 0; i < 13; ++i)
         address += pins.raw(p.address[static_cast<std::size_t>(i)]) * (1 << i);
-    if (address < 0 || address >= kRamSize) return evalresult::kAddressRange;
-    if (ram.size() < kRamSize) return pins.chip();
+    if (address < 0 || address >= kRamSize) return pins.fail(evalresult::kAddressRange);
+    if (ram.size() < kRamSize) return pins.fail(pins.chip());
     std::uint8_t& cell = ram[static_cast<std::size_t>(address)];
     if (we == 0) {
         int byte = 0;
@@ -236,8 +246,12 @@ int BoardSimulation::evaluateChips() {
     for (int i = 0; i < count; ++i) {
         if (!chipIsLive(i)) continue;
         PlacedChip& chip = m_board.chips[static_cast<std::size_t>(i)];
-        if (!isKnownKind(chip.kind)) return evalresult::kUnknownKind;
-        const ChipPins pins(i, m_nets.chipPinNet[static_cast<std::size_t>(i)], value, driver);
+        if (!isKnownKind(chip.kind)) {
+            m_failure = {i, 0, kNoNet};
+            return evalresult::kUnknownKind;
+        }
+        const ChipPins pins(i, m_nets.chipPinNet[static_cast<std::size_t>(i)], value, driver,
+                            m_failure);
         const ChipKindInfo& info = chipKind(chip.kind);
         int result = evalresult::kDone;
         switch (info.family) {

@@ -137,6 +137,7 @@ int BoardSimulation::settlePasses() {
         const int net = h.data[idx(k)];
         if (net == kNoNet) continue;
         if (m_bus.cpuDrivesData && (net == kGndNet || net == kVccNet || driver[net] != -1)) {
+            diagnoseDataBus(k);
             connectionError("Short connection on data bus!");
             return 1;
         }
@@ -159,6 +160,7 @@ int BoardSimulation::settlePasses() {
         const int result = evaluateChips();
         ++m_stats.passes;
         if (result != evalresult::kDone) {
+            diagnoseEvaluation(result);
             if (result == evalresult::kOutputConflict)
                 simulationError("Short connection between outputs!");
             else if (result == evalresult::kAddressRange)
@@ -177,6 +179,7 @@ int BoardSimulation::settlePasses() {
         for (int n = 0; n < netCount; ++n)
             snapshot[n] = value[n];
         if (++passes >= passLimit) {
+            diagnoseSettleFailure();
             simulationError("Simulation failed!");
             return 1;
         }

@@ -73,6 +73,49 @@ int BusSequencer::runCycle(const Phase* phases, int count, int address, std::uin
 }
 
 BusSequencer::Outcome BusSequencer::runPhase(Op op, int address, std::uint8_t* value, int command) {
+    m_inPhase = true;
+    m_phaseOp = op;
+    m_phaseCommand = command;
+    const Outcome outcome = performPhase(op, address, value, command);
+    m_inPhase = false;
+    return outcome;
+}
+
+const char* BusSequencer::phaseName() const {
+    if (!m_inPhase) return "";
+    switch (m_phaseOp) {
+    case Op::Address: return "setting address";
+    case Op::Data: return "setting data";
+    case Op::Command:
+        switch (m_phaseCommand) {
+        case kControlMemoryWrite: return "MW = 0";
+        case kControlMemoryRead: return "MR = 0";
+        case kControlIoWrite: return "IW = 0";
+        case kControlIoRead: return "IR = 0";
+        default: return "command";
+        }
+    case Op::Idle: return "command cancel";
+    case Op::WaitReady: return "waiting for RY = 1";
+    case Op::Read: return "reading data";
+    case Op::RandomBoth:
+    case Op::RandomAddress: return "idle values";
+    }
+    return "";
+}
+
+const char* BusSequencer::cycleName() const {
+    if (!m_inPhase) return "";
+    switch (m_phaseCommand) {
+    case kControlMemoryWrite: return "memory write cycle";
+    case kControlMemoryRead: return "memory read cycle";
+    case kControlIoWrite: return "I/O write cycle";
+    case kControlIoRead: return "I/O read cycle";
+    default: return "";
+    }
+}
+
+BusSequencer::Outcome BusSequencer::performPhase(Op op, int address, std::uint8_t* value,
+                                                 int command) {
     const auto result = [](int status) { return status == 0 ? Outcome::Done : Outcome::Failed; };
     switch (op) {
     case Op::Address: return result(m_bus.setBusAddress(address));

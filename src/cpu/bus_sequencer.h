@@ -38,6 +38,13 @@ class BusSequencer : public BusCycles {
     int WriteCycle(int address, std::uint8_t value, BusSpace space) override;
     int ReadCycle(int address, std::uint8_t& target, BusSpace space) override;
 
+    /// Name of the bus phase being performed ("setting address", "MR = 0",
+    /// "reading data", ...); empty between phases. Read by the diagnosis of a
+    /// board error, which happens inside a phase.
+    const char* phaseName() const;
+    /// "read cycle" or "write cycle" (memory or I/O) while a phase runs; empty otherwise.
+    const char* cycleName() const;
+
     /// Called once before an RY wait starts blocking (the run flushes its view).
     std::function<void()> beforeWait;
 
@@ -59,6 +66,7 @@ class BusSequencer : public BusCycles {
     int runCycle(const Phase* phases, int count, int address, std::uint8_t* value, int command,
                  const char* commandHelp);
     Outcome runPhase(Op op, int address, std::uint8_t* value, int command);
+    Outcome performPhase(Op op, int address, std::uint8_t* value, int command);
     bool waitForReady();
     void lockButtonsForAsync();
 
@@ -69,6 +77,9 @@ class BusSequencer : public BusCycles {
     BusPort& m_bus;
     IdleValues& m_idle;
     std::chrono::steady_clock::time_point m_lastEvents{};
+    bool m_inPhase = false; ///< a phase is being performed (m_phaseOp, m_phaseCommand valid)
+    Op m_phaseOp = Op::Address;
+    int m_phaseCommand = 0;
 };
 
 } // namespace velkor

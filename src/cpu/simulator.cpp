@@ -18,6 +18,13 @@ bool isBusOpcode(int opcode) {
     return (opcode >= 26 && opcode <= 29) || opcode == 45 || opcode == 46;
 }
 
+// A source row without the blanks around it.
+std::string trimmed(const std::string& row) {
+    const auto first = row.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return row.substr(first, row.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 } // namespace
 
 struct Simulator::OwnedBoard {
@@ -42,7 +49,10 @@ Simulator::Simulator(Host& host, ProgramEditor& editor, RegisterView& view, Boar
     // The panel is brought up to date before every wait and every message box
     // that can come up while a Run defers its refresh to the next time slice.
     m_sequencer.beforeWait = [this] { flushRegisters(); };
-    if (m_owned != nullptr) m_owned->simulation.beforeMessage = [this] { flushRegisters(); };
+    if (m_owned != nullptr) {
+        m_owned->simulation.beforeMessage = [this] { flushRegisters(); };
+        m_owned->simulation.setDiagnosisSink(this);
+    }
 }
 
 Simulator::~Simulator() = default;
@@ -366,6 +376,28 @@ void Simulator::runCheckpoint() {
         m_lastEvents = std::chrono::steady_clock::now();
     }
     m_nextCheck = std::min(m_nextCheck, m_monitorAt);
+}
+
+// A board error inside a running program: the row and the text of the
+// instruction at PC, and the bus cycle and phase it was in.
+void Simulator::diagnosis(const Diagnosis& board) {
+    if (m_diagnoses == nullptr) return;
+    Diagnosis d = board;
+    const int pc = m_cpu->PC;
+    if (m_flags.runActive != 0 && pc >= 0 && pc < m_program.codeLineCount()) {
+        d.row = listNumber(m_program.CodeRows[static_cast<std::size_t>(pc)]);
+        d.instruction = trimmed(m_editor.rowText(d.row));
+        d.cycle = m_sequencer.cycleName();
+        d.phase = m_sequencer.phaseName();
+        const BoardSimulation* simulation = boardSimulation();
+        if (d.phase.empty() && simulation != nullptr &&
+            simulation->bus().busControl == kControlAcknowledge) {
+            d.cycle = "interrupt acknowledge";
+            d.phase = "IA = 0";
+        }
+        d.compose();
+    }
+    m_diagnoses->diagnosis(d);
 }
 
 void Simulator::setRunMonitor(RunMonitor* monitor, std::uint64_t firstAt) {

@@ -60,7 +60,7 @@ class RunMonitor {
 /// flags, key and display state, and the board behind a `BoardControl`. It
 /// implements the commands of the tool bar and the services that programs call;
 /// the window reaches it through these functions only.
-class Simulator : private CpuServices {
+class Simulator : private CpuServices, private DiagnosisSink {
   public:
     /// A simulator with a board simulation of its own (the window and the runner).
     Simulator(Host& host, ProgramEditor& editor, RegisterView& view);
@@ -151,6 +151,9 @@ class Simulator : private CpuServices {
     /// its checks, one line at a time, and the own board settles in full every
     /// time (the reference the fast paths are tested against).
     void setReferencePath(bool on);
+    /// Receives the board's diagnoses, completed with the program row, the
+    /// instruction and the bus phase of a running program (nullptr: none).
+    void setDiagnosisSink(DiagnosisSink* sink) { m_diagnoses = sink; }
     /// Pushes the register values to the view if a Run left them pending.
     void flushRegisters();
 
@@ -182,6 +185,7 @@ class Simulator : private CpuServices {
     void runtimeError(const std::string& text);
     void runCheckpoint();
     bool fastPathOpen();
+    void diagnosis(const Diagnosis& board) override;
     void rebuildBreakLines();
     int caretRow(int& rowStart) const;
     bool isBreakRow(int row) const;
@@ -210,6 +214,7 @@ class Simulator : private CpuServices {
     int* m_keypadState;
     int* m_keypadHeldKey;
     KeyFeed* m_keyFeed = nullptr;
+    DiagnosisSink* m_diagnoses = nullptr;
     RunMonitor* m_monitor = nullptr;
     std::uint64_t m_monitorAt = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t m_executed = 0;

@@ -1,0 +1,345 @@
+#include "board/diagnosis.h"
+#include "board/pin_names.h"
+#include "board_test_support.h"
+
+#include <functional>
+
+namespace velkor::testing {
+namespace {
+
+// ---------------------------------------------------------------- pin names
+
+// The name table must agree with the catalogue the logic reads: supplies where
+// the package has them, every output pin an output, every checked input an
+// input, and no pin without a name.
+TEST(PinNames, AgreeWithTheCatalogueForEveryKindAndPin) {
+    for (int kind = 0; kind < kChipKindCount; ++kind) {
+        const ChipKindInfo& info = chipKind(kind);
+        const int n = info.pinsPerSide;
+        SCOPED_TRACE(info.label);
+        for (int pin = 1; pin <= 2 * n; ++pin) {
+            const PinName p = pinName(kind, pin);
+            EXPECT_STRNE(p.name, "") << "pin " << pin;
+            EXPECT_EQ(p.activeLow, p.name[0] == '/');
+        }
+        EXPECT_STREQ(pinName(kind, n).name, "GND");
+        EXPECT_STREQ(pinName(kind, 2 * n).name, "VCC");
+        EXPECT_EQ(pinName(kind, n).role, PinRole::Supply);
+        for (int pin : info.outputPins) {
+            const PinRole role = pinName(kind, pin).role;
+            EXPECT_TRUE(role == PinRole::Output || role == PinRole::InputOutput) << "pin " << pin;
+        }
+        for (int r = 0; r < info.inputRuleCount; ++r)
+            for (int pin : info.inputRules[static_cast<std::size_t>(r)].inputs) {
+                const PinRole role = pinName(kind, pin).role;
+                EXPECT_TRUE(role == PinRole::Input || role == PinRole::InputOutput ||
+                            role == PinRole::Supply)
+                    << "pin " << pin;
+            }
+        EXPECT_STREQ(pinName(kind, 0).name, "");
+        EXPECT_STREQ(pinName(kind, 2 * n + 1).name, "");
+    }
+    EXPECT_STREQ(pinName(16, 1).name, "");
+}
+
+// Numbered pin groups follow the pin roles the logic uses.
+TEST(PinNames, NumberedGroupsMatchTheLogicsPinRoles) {
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(pinName(kRamKind, kRam6264Pins.address[static_cast<std::size_t>(i)]).name,
+                  "A" + std::to_string(i));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(pinName(kRamKind, kRam6264Pins.data[static_cast<std::size_t>(i)]).name,
+                  "D" + std::to_string(i));
+        EXPECT_EQ(pinName(9, kDecoder138Pins.outputs[static_cast<std::size_t>(i)]).name,
+                  "/Y" + std::to_string(i));
+        EXPECT_EQ(pinName(13, kEncoder148Pins.inputs[static_cast<std::size_t>(i)]).name,
+                  "/I" + std::to_string(i));
+        EXPECT_EQ(pinName(14, kLatch573Pins.outputs[static_cast<std::size_t>(i)]).name,
+                  "Q" + std::to_string(i + 1));
+        EXPECT_EQ(pinName(10, kMux151Pins.data[static_cast<std::size_t>(i)]).name,
+                  "D" + std::to_string(i));
+    }
+    EXPECT_EQ(describePin(9, 4), "pin 4, /G2A, input, active low");
+    EXPECT_EQ(describePin(0, 3), "pin 3, 1Y, output");
+    EXPECT_EQ(describePin(kRamKind, 27), "pin 27, /WE, input, active low");
+    EXPECT_EQ(describePin(kRamKind, 11), "pin 11, D0, input/output");
+    EXPECT_EQ(describePin(kRamKind, 1), "pin 1, NC, not used");
+}
+
+// ---------------------------------------------------------------- contact names
+
+TEST(ContactNames, NameContactsAsTheBoardLabelsThem) {
+    const struct {
+        GridPoint point;
+        const char* name;
+    } rows[] = {
+        {FixedContacts[2], "A13"},
+        {FixedContacts[contact::kAddress + 15], "A0"},
+        {FixedContacts[contact::kData], "D7"},
+        {FixedContacts[contact::kControl], "MW"},
+        {FixedContacts[contact::kRY], "RY"},
+        {FixedContacts[contact::kGnd + 5], "GND"},
+        {FixedContacts[contact::kVcc + 2], "+5V"},
+        {FixedContacts[contact::kKeyColumn + 1], "COLUMN 2"},
+        {{58, 25}, "ROW 1"},
+        {{55, 25}, "ROW 4"},
+        {FixedContacts[contact::kSegment], "display 1 segment a"},
+        {FixedContacts[contact::kSegment + 8 * 3 + 7], "display 4 segment h"},
+        {FixedContacts[contact::kSelect], "select A1"},
+        {FixedContacts[contact::kProbe], "PROBE"},
+        {{14, 3}, "hole (14,3)"},
+        {{0, 0}, "(0,0)"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(contactName(row.point), row.name);
+}
+
+// ---------------------------------------------------------------- faulty boards
+
+class Collector : public DiagnosisSink {
+  public:
+    std::vector<Diagnosis> received;
+    void diagnosis(const Diagnosis& d) override { received.push_back(d); }
+};
+
+class Diagnoses : public BoardFixture {
+  protected:
+    Collector sink;
+    Diagnoses() { sim.setDiagnosisSink(&sink); }
+
+    // A U6264B at column 40 with every pin wired: data pins on strips of their
+    // own, the rest tied as given (address pins to GND).
+    int ram(int oe, int we) {
+        const int chip = placePowered(kRamKind, 40);
+        for (int pin : kRam6264Pins.address)
+            tie(chip, pin, 0);
+        for (int pin : kRam6264Pins.data)
+            observe(chip, pin);
+        tie(chip, kRam6264Pins.chipSelectLow, 0);
+        tie(chip, kRam6264Pins.chipSelectHigh, 1);
+        tie(chip, kRam6264Pins.outputEnable, oe);
+        tie(chip, kRam6264Pins.writeEnable, we);
+        return chip;
+    }
+};
+
+struct FaultyBoard {
+    const char* name;
+    std::function<void()> make; ///< builds the board and triggers the error
+    const char* message;
+    DiagnosisKind kind;
+    const char* chip; ///< chipText
+    int pin;
+    std::vector<const char*> contacts; ///< some contacts the net must list
+    const char* detail;                ///< a part of the detail
+};
+
+TEST_F(Diagnoses, NameChipPinAndNetOfEveryError) {
+    const std::vector<FaultyBoard> boards = {
+        {"supplies joined",
+         [this] {
+             wire(fixed(contact::kGnd), {14, 3});
+             wire({20, 3}, fixed(contact::kVcc + 2));
+             sim.buildAndCheckBoard();
+         },
+         "Short connection!",
+         DiagnosisKind::ShortConnection,
+         "",
+         0,
+         {"GND", "+5V", "hole (14,3)"},
+         "GND and +5V supplies are joined"},
+        {"output on a supply",
+         [this] {
+             const int nand = placePowered(0, 10);
+             tie(nand, 3, 0);
+             sim.buildAndCheckBoard();
+         },
+         "Short connection!",
+         DiagnosisKind::ShortConnection,
+         "7400 at column 10",
+         3,
+         {"GND", "7400 pin 3 (1Y) at column 10"},
+         "output pin 3 (1Y) of the 7400 at column 10 is tied to GND"},
+        {"address line on a supply",
+         [this] {
+             powerRails();
+             wire(fixed(2), railHole(kVccRail));
+             sim.buildAndCheckBoard();
+         },
+         "Short connection!",
+         DiagnosisKind::ShortConnection,
+         "",
+         0,
+         {"A13", "+5V"},
+         "A13, driven by the CPU, is tied to +5V"},
+        {"missing supply",
+         [this] {
+             powerRails();
+             const int dec = place(9, 12);
+             tie(dec, 8, 0);
+             sim.buildAndCheckBoard();
+         },
+         "Missing power supply!",
+         DiagnosisKind::MissingSupply,
+         "74138 at column 12",
+         16,
+         {},
+         "pin 16 (VCC) of the 74138 at column 12 is not connected to +5V"},
+        {"unconnected input",
+         [this] {
+             const int dec = placePowered(9, 12);
+             for (int pin : {1, 2, 3, 5})
+                 tie(dec, pin, 0);
+             tie(dec, 6, 1);
+             observe(dec, 15);
+             sim.buildAndCheckBoard();
+         },
+         "Input not connected!",
+         DiagnosisKind::InputNotConnected,
+         "74138 at column 12",
+         4,
+         {},
+         "pin 4 (/G2A) of the 74138 at column 12 is not connected, but output pin 15 (/Y0)"},
+        {"short between outputs",
+         [this] {
+             const int nand = placePowered(0, 10);
+             for (int pin : {1, 2, 4, 5})
+                 tie(nand, pin, 1);
+             link(nand, 3, nand, 6);
+             sim.buildAndCheckBoard();
+         },
+         "Short connection between outputs!",
+         DiagnosisKind::OutputConflict,
+         "7400 at column 10",
+         6,
+         {"7400 pin 3 (1Y) at column 10", "7400 pin 6 (2Y) at column 10"},
+         "output pin 6 (2Y) of the 7400 at column 10 and 7400 pin 3 (1Y) at column 10 both drive"},
+        {"chip output against the CPU on the data bus",
+         [this] {
+             const int buf = placePowered(8, 30);
+             tie(buf, 4, 0);
+             tie(buf, 5, 1);
+             toData(buf, 6, 3);
+             build();
+             sim.setBusData(0);
+         },
+         "Short connection between outputs!",
+         DiagnosisKind::OutputConflict,
+         "74125 at column 30",
+         6,
+         {"D3", "74125 pin 6 (2Y) at column 30"},
+         "output pin 6 (2Y) of the 74125 at column 30 and the CPU (D3) both drive one net"},
+        {"two data lines wired together",
+         [this] {
+             wire(fixed(contact::kData + 2), fixed(contact::kData + 4));
+             build();
+             sim.setBusData(0);
+         },
+         "Short connection on data bus!",
+         DiagnosisKind::DataBusShort,
+         "",
+         0,
+         {"D5", "D3"},
+         "the CPU drives D3, which is wired to the CPU (D5)"},
+        {"RAM with /OE and /WE both low",
+         [this] {
+             ram(0, 0);
+             sim.buildAndCheckBoard();
+         },
+         "Unknown error!",
+         DiagnosisKind::RamEnables,
+         "U6264B at column 40",
+         0,
+         {},
+         "/OE (pin 22) and /WE (pin 27) of the U6264B at column 40 are both low"},
+        {"RAM address undetermined after a failed build",
+         [this] {
+             ram(0, 1);
+             const int nand = placePowered(0, 10);
+             observe(nand, 3); // needs pins 1 and 2: the build stops there
+             sim.buildAndCheckBoard();
+             sink.received.clear();
+             host.messages.clear();
+             sim.setBusAddress(0);
+         },
+         "Address out of range!",
+         DiagnosisKind::AddressOutOfRange,
+         "U6264B at column 40",
+         0,
+         {},
+         "outside 0..8191"},
+        {"oscillating inverter",
+         [this] {
+             const int inv = placePowered(2, 10);
+             link(inv, 2, inv, 1);
+             sim.buildAndCheckBoard();
+         },
+         "Simulation failed!",
+         DiagnosisKind::SimulationFailed,
+         "7404 at column 10",
+         2,
+         {"7404 pin 1 (1A) at column 10", "7404 pin 2 (1Y) at column 10"},
+         "did not settle within 100 passes; these nets keep changing"},
+    };
+    for (const FaultyBoard& b : boards) {
+        SCOPED_TRACE(b.name);
+        reset();
+        sink.received.clear();
+        b.make();
+        ASSERT_EQ(sink.received.size(), 1u);
+        const Diagnosis& d = sink.received.front();
+        EXPECT_EQ(host.only(), b.message); // the box text is the error's own
+        EXPECT_EQ(d.message, b.message);
+        EXPECT_EQ(d.kind, b.kind);
+        EXPECT_EQ(d.chipText, b.chip);
+        EXPECT_EQ(d.pin, b.pin);
+        for (const char* c : b.contacts)
+            EXPECT_NE(std::find(d.contacts.begin(), d.contacts.end(), c), d.contacts.end())
+                << c << " not in " << joinNames(d.contacts);
+        EXPECT_NE(d.detail.find(b.detail), std::string::npos) << d.detail;
+        EXPECT_NE(d.text.find(d.detail.substr(1)), std::string::npos) << d.text;
+        EXPECT_EQ(d.row, -1);
+        ASSERT_NE(sim.lastDiagnosis(), nullptr);
+        EXPECT_EQ(sim.lastDiagnosis()->text, d.text);
+    }
+}
+
+TEST_F(Diagnoses, ConflictNetReadsAsConflictUntilTheNextGoodSettle) {
+    const int buf = placePowered(8, 30);
+    tie(buf, 4, 0);
+    tie(buf, 5, 1);
+    toData(buf, 6, 3);
+    build();
+    const int net = sim.netOfPoint(fixed(contact::kData + 4));
+    EXPECT_EQ(netValueText(sim, net), "1");
+    ASSERT_EQ(sim.setBusData(0), 1);
+    EXPECT_EQ(netValueText(sim, net), "conflict");
+    ASSERT_EQ(sim.setBusControl(busword::kIdle), 0);
+    EXPECT_EQ(netValueText(sim, net), "1");
+    EXPECT_EQ(netValueText(sim, kNoNet), "undetermined");
+}
+
+// The extra pass that finds the oscillating nets must leave the board as the
+// failed settle left it. The ring of one inverter starts at 0 and flips in
+// every one of the 150 passes, so it ends at 0; the 74164 it clocks has shifted
+// in a 1 on each of its 75 rising edges (0xFF, clock low). One pass more would
+// leave the ring at 1 and the register with its clock flag set.
+TEST_F(Diagnoses, SettleFailureLeavesNetsAndChipStatesAsTheLoopLeftThem) {
+    const int inv = placePowered(2, 10);
+    link(inv, 2, inv, 1);
+    const int shift = placePowered(12, 30);
+    for (int pin : {1, 2, 9})
+        tie(shift, pin, 1);
+    link(shift, 8, inv, 2);
+    observe(shift, 3);
+    ASSERT_EQ(sim.buildAndCheckBoard(), 1);
+    ASSERT_EQ(host.only(), "Simulation failed!");
+    EXPECT_EQ(pinValue(inv, 2), 0);
+    EXPECT_EQ(board().chips[static_cast<std::size_t>(shift)].state, 0xFF);
+    const Diagnosis& d = sink.received.at(0);
+    EXPECT_EQ(d.chipText, "7404 at column 10");
+    EXPECT_EQ(d.pin, 2);
+}
+
+} // namespace
+} // namespace velkor::testing
