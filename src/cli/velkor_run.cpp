@@ -238,7 +238,7 @@ std::string escapeLineBreaks(const std::string& text) {
 /// The window as the runner plays it: message boxes go to stderr; the event
 /// processing watches the timeout; a wait that nothing headless can end
 /// (RY held at 0, no key left) ends at once as a timeout would.
-class RunnerHost : public Host {
+class RunnerHost : public Host, public DiagnosisSink {
   public:
     RunnerHost(std::ostream& err) : m_err(err) {}
 
@@ -246,6 +246,9 @@ class RunnerHost : public Host {
     std::optional<std::chrono::steady_clock::time_point> deadline;
     bool timedOut = false;
     std::vector<Message> messages;
+    std::vector<Diagnosis> diagnoses;
+
+    void diagnosis(const Diagnosis& d) override { diagnoses.push_back(d); }
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
                              MessageButtons buttons) override {
@@ -374,6 +377,32 @@ std::string jsonMessages(const std::vector<Message>& messages) {
     return out + "]";
 }
 
+// One diagnosis as a JSON object; absent facts are null. `row` counts from 1
+// as messages show rows.
+std::string jsonDiagnosis(const Diagnosis& d) {
+    auto text = [](const std::string& value) {
+        return value.empty() ? std::string("null") : jsonString(value);
+    };
+    std::string out = "{\"kind\": " + jsonString(diagnosisKindName(d.kind)) +
+                      ", \"message\": " + jsonString(d.message) +
+                      ", \"chip\": " + text(d.chipText) +
+                      ", \"pin\": " + (d.pin > 0 ? std::to_string(d.pin) : "null") +
+                      ", \"pinText\": " + text(d.pinText) + ", \"net\": [";
+    for (std::size_t i = 0; i < d.contacts.size(); ++i)
+        out += (i > 0 ? ", " : "") + jsonString(d.contacts[i]);
+    out += "], \"row\": " + (d.row >= 0 ? std::to_string(d.row + 1) : "null") +
+           ", \"instruction\": " + text(d.instruction) + ", \"cycle\": " + text(d.cycle) +
+           ", \"phase\": " + text(d.phase) + ", \"text\": " + jsonString(d.text) + "}";
+    return out;
+}
+
+std::string jsonDiagnoses(const std::vector<Diagnosis>& diagnoses) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < diagnoses.size(); ++i)
+        out += (i > 0 ? ", " : "") + jsonDiagnosis(diagnoses[i]);
+    return out + "]";
+}
+
 struct Outcome {
     const char* result;
     int exitStatus;
@@ -427,6 +456,8 @@ void report(std::ostream& out, bool json, const Outcome& outcome, Simulator& sim
         out << '\n' << "display:\n";
         for (const std::string& line : lines)
             out << latin1ToUtf8(line) << '\n';
+        for (const Diagnosis& d : host.diagnoses)
+            out << "diagnosis: " << latin1ToUtf8(d.text) << '\n';
         return;
     }
     out << "{\"result\": " << jsonString(outcome.result) << ", \"registers\": {\"A\": " << int{c.A}
@@ -440,7 +471,8 @@ void report(std::ostream& out, bool json, const Outcome& outcome, Simulator& sim
     out << "], \"display\": [";
     for (std::size_t i = 0; i < lines.size(); ++i)
         out << (i > 0 ? ", " : "") << jsonString(lines[i]);
-    out << "], \"messages\": " << jsonMessages(host.messages) << "}\n";
+    out << "], \"messages\": " << jsonMessages(host.messages)
+        << ", \"diagnostics\": " << jsonDiagnoses(host.diagnoses) << "}\n";
 }
 
 } // namespace
@@ -488,6 +520,7 @@ int runVelkor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     NullView view;
     auto sim = std::make_unique<Simulator>(host, editor, view);
     host.simulator = sim.get();
+    sim->setDiagnosisSink(&host);
     BoardSimulation& board = *sim->boardSimulation();
 
     // The board editor paints nothing here, but it keeps the lamp and display
@@ -499,7 +532,8 @@ int runVelkor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (boardEditor.loadScheme(*a.scheme) != 0) {
             if (a.json)
                 out << "{\"result\": \"scheme-error\", \"messages\": "
-                    << jsonMessages(host.messages) << "}\n";
+                    << jsonMessages(host.messages)
+                    << ", \"diagnostics\": " << jsonDiagnoses(host.diagnoses) << "}\n";
             return runexit::kUsage;
         }
     }

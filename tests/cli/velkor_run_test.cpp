@@ -126,6 +126,58 @@ TEST_F(VelkorRunTest, MissingInterruptRoutineIsARuntimeError) {
     EXPECT_NE(out.find("\"steps\": 2"), std::string::npos) << out;
 }
 
+// A 74125 enabled by MR answers every read on D3 beside the RAM: the read
+// cycle of row 2 fails, and the report names the chip, the pin, the net, the
+// row and the bus phase.
+TEST_F(VelkorRunTest, DiagnosticsNameChipPinNetRowAndPhase) {
+    Board board;
+    clearBoard(board);
+    wireRamBoard(board);
+    ASSERT_EQ(placeChip(board, 8, 30), 0);
+    auto hole = [&](int pin, std::size_t chip = 2) {
+        const GridPoint p = pinPosition(board.chips[chip], pin);
+        for (int r = p.row < 14 ? 7 : 14, end = r + 5; r < end; ++r)
+            if (board.occupancy.isFree({p.column, r})) return GridPoint{p.column, r};
+        return p;
+    };
+    auto rail = [&](int row) {
+        for (GridPoint q : BreadboardHoles)
+            if (q.row == row && board.occupancy.isFree(q)) return q;
+        return GridPoint{};
+    };
+    ASSERT_EQ(addWire(board, hole(14), rail(3), 0), 0);
+    ASSERT_EQ(addWire(board, hole(7), rail(22), 0), 0);
+    ASSERT_EQ(addWire(board, hole(5), rail(3), 0), 0);
+    ASSERT_EQ(addWire(board, hole(4), hole(kRam6264Pins.outputEnable, 0), 0), 0); // MR
+    ASSERT_EQ(addWire(board, hole(6), hole(kRam6264Pins.data[3], 0), 0), 0);      // D3
+    const std::string scheme = file("conflict.sch", writeSchemeText(board));
+    const std::string program = file("p.asm", "MVI A,1\nLMI B,5\n");
+
+    EXPECT_EQ(run({program, "--scheme", scheme, "--json"}), 2);
+    EXPECT_EQ(err, "Simulation Error: Short connection between outputs!\n");
+    const std::string expected =
+        "\"diagnostics\": [{\"kind\": \"output-conflict\", "
+        "\"message\": \"Short connection between outputs!\", "
+        "\"chip\": \"74125 at column 30\", \"pin\": 6, \"pinText\": \"pin 6, 2Y, output\", "
+        "\"net\": [\"D3\", \"U6264B pin 15 (D3) at column 0\", \"74125 pin 6 (2Y) at column 30\"], "
+        "\"row\": 2, \"instruction\": \"LMI B,5\", \"cycle\": \"memory read cycle\", "
+        "\"phase\": \"MR = 0\", \"text\": \"During the memory read cycle of `LMI B,5` on row 2, "
+        "phase 'MR = 0': output pin 6 (2Y) of the 74125 at column 30 and U6264B pin 15 (D3) at "
+        "column 0 both drive one net. Net: D3, U6264B pin 15 (D3) at column 0, 74125 pin 6 (2Y) "
+        "at column 30.\"}]}";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+
+    EXPECT_EQ(run({program, "--scheme", scheme}), 2);
+    EXPECT_NE(out.find("\ndiagnosis: During the memory read cycle of `LMI B,5` on row 2, phase "
+                       "'MR = 0': output pin 6 (2Y) of the 74125 at column 30"),
+              std::string::npos)
+        << out;
+
+    // A board that runs cleanly reports an empty list.
+    EXPECT_EQ(run({program, "--scheme", ramScheme(), "--json"}), 0);
+    EXPECT_NE(out.find("\"diagnostics\": []}"), std::string::npos) << out;
+}
+
 TEST_F(VelkorRunTest, StepLimitLeavesPcOnTheNextInstruction) {
     const std::string program = file("p.asm", "MVI A,1\nMVI B,2\nMVI C,3\n");
     EXPECT_EQ(run({program, "--max-steps", "2"}), 3);
