@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "app/problems_window.h"
 #include "app/window_comforts.h"
 #include "velkor/version.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         // Recent files, folders and the editor's colours are kept per user.
         QSettings settings(QStringLiteral("Velkor"), QStringLiteral("Velkor"));
         velkor::WindowComforts comforts(window, settings);
+        velkor::ProblemsWindow problems(window);
         window.show();
         return QApplication::exec();
     } catch (const std::exception& error) {

@@ -1,0 +1,73 @@
+#include "app/problems_window.h"
+
+#include "app/main_form.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace velkor {
+
+ProblemsWindow::ProblemsWindow(TMainForm& form) : QDialog(&form), m_form(form) {
+    setObjectName(QStringLiteral("ProblemsWindow"));
+    setWindowTitle(tr("Problems"));
+    setModal(false);
+    resize(640, 240);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("ProblemsList"));
+    m_list->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { activate(m_list->row(item)); });
+    form.simulator().setDiagnosisSink(this);
+
+    QMenuBar* bar = form.menuBar();
+    auto* tools = bar->findChild<QMenu*>(QStringLiteral("ToolsMenu"));
+    if (tools == nullptr) {
+        tools = new QMenu(tr("&Tools"), bar);
+        tools->setObjectName(QStringLiteral("ToolsMenu"));
+        auto* help = bar->findChild<QMenu*>(QStringLiteral("HelpMenu"));
+        bar->insertMenu(help != nullptr ? help->menuAction() : nullptr, tools);
+    } else if (!tools->isEmpty()) {
+        tools->addSeparator();
+    }
+    QAction* show = tools->addAction(tr("Problems"));
+    show->setObjectName(QStringLiteral("ToolsProblems"));
+    connect(show, &QAction::triggered, this, [this] {
+        this->show();
+        raise();
+    });
+}
+
+ProblemsWindow::~ProblemsWindow() {
+    m_form.simulator().setDiagnosisSink(nullptr);
+}
+
+void ProblemsWindow::diagnosis(const Diagnosis& d) {
+    m_diagnoses.push_back(d);
+    const QString text = QString::fromLatin1(d.text.c_str());
+    m_list->addItem(QString::fromLatin1(d.message.c_str()) + QStringLiteral("  ") + text);
+    if (auto* status = m_form.findChild<QStatusBar*>(QStringLiteral("StatusBar")))
+        status->showMessage(text);
+}
+
+void ProblemsWindow::activate(int index) {
+    if (index < 0 || index >= static_cast<int>(m_diagnoses.size())) return;
+    m_list->setCurrentRow(index);
+    const Diagnosis& d = m_diagnoses[static_cast<std::size_t>(index)];
+    auto* editor = m_form.findChild<QTextEdit*>(QStringLiteral("RichEdit1"));
+    if (d.row < 0 || editor == nullptr) return;
+    const QTextBlock block = editor->document()->findBlockByNumber(d.row);
+    if (!block.isValid()) return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+}
+
+} // namespace velkor
