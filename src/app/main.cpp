@@ -1,3 +1,4 @@
+#include "app/board_inspector.h"
 #include "app/main_form.h"
 #include "app/problems_window.h"
 #include "app/window_comforts.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         QSettings settings(QStringLiteral("Velkor"), QStringLiteral("Velkor"));
         velkor::WindowComforts comforts(window, settings);
         velkor::ProblemsWindow problems(window);
+        velkor::BoardInspector inspector(window);
         window.show();
         return QApplication::exec();
     } catch (const std::exception& error) {

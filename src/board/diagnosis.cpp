@@ -377,3 +377,24 @@ void BoardSimulation::diagnoseSettleFailure() {
 }
 
 } // namespace velkor
+
+namespace velkor {
+
+std::string pinTooltip(const BoardSimulation& simulation, GridPoint point) {
+    const auto [chip, pin] = chipPinAt(simulation.board(), point);
+    if (chip < 0) return "";
+    const PlacedChip& c = simulation.board().chips[idx(chip)];
+    const char* label = isKnownKind(c.kind) ? chipKind(c.kind).label : "chip";
+    const int net = simulation.netOfPoint(point);
+    return std::string(label) + " " + describePin(c.kind, pin) + "; net value " +
+           (net == kNoNet ? std::string("not connected") : netValueText(simulation, net));
+}
+
+std::string netHighlightText(const BoardSimulation& simulation, GridPoint point) {
+    const int net = simulation.netOfPoint(point);
+    if (net == kNoNet) return "";
+    return "Net: " + joinNames(netContactNames(simulation, net)) + "; value " +
+           netValueText(simulation, net);
+}
+
+} // namespace velkor

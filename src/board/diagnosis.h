@@ -84,3 +84,17 @@ std::string netValueText(const BoardSimulation& simulation, int net);
 std::string joinNames(const std::vector<std::string>& names);
 
 } // namespace velkor
+
+namespace velkor {
+
+// --- Inspecting the board -------------------------------------------------
+
+/// The tooltip of a chip pin at `point` ("74138 pin 4, /G2A, input, active
+/// low; net value 1"), or "" when no chip pin is there. The value is that of
+/// the nets as last built and settled.
+std::string pinTooltip(const BoardSimulation& simulation, GridPoint point);
+/// The status text of the net under `point` ("Net: A13, 74138 pin 4 (/G2A) at
+/// column 12; value 1"), or "" when no net leads there.
+std::string netHighlightText(const BoardSimulation& simulation, GridPoint point);
+
+} // namespace velkor

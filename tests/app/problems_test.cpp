@@ -1,6 +1,8 @@
 // Tools > Problems: the diagnoses of board errors in the window.
 
+#include "app/board_inspector.h"
 #include "app/problems_window.h"
+#include "editor/board_geometry.h"
 #include "scripted_window.h"
 
 #include <QAction>
@@ -8,6 +10,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace velkor;
@@ -16,7 +19,57 @@ class ProblemsTest : public QObject {
     Q_OBJECT
   private slots:
     void diagnosesReachTheListAndTheStatusBarAndSelectTheirRow();
+    void ctrlHoverOutlinesTheNetAndPinsHaveTooltips();
 };
+
+namespace {
+
+QPoint pixelOf(GridPoint p) {
+    const geometry::Box b = geometry::contactSquare(p);
+    return {b.left + 1, b.top + 1};
+}
+
+void hover(QWidget* area, GridPoint p, Qt::KeyboardModifiers modifiers) {
+    QMouseEvent move(QEvent::MouseMove, pixelOf(p), area->mapToGlobal(pixelOf(p)), Qt::NoButton,
+                     Qt::NoButton, modifiers);
+    QApplication::sendEvent(area, &move);
+}
+
+} // namespace
+
+void ProblemsTest::ctrlHoverOutlinesTheNetAndPinsHaveTooltips() {
+    testing::ScriptedDialogs w;
+    BoardInspector inspector(w);
+    Board& board = w.boardSimulation().board();
+    QCOMPARE(placeChip(board, 9, 12), 0);
+    const GridPoint pin1 = pinPosition(board.chips[0], 1);
+    const GridPoint a13 = FixedContacts[2];
+    QCOMPARE(addWire(board, {pin1.column, 16}, a13, 0), 0);
+    w.boardSimulation().buildAndCheckBoard(); // no supply: the nets are built, values undetermined
+    const int wires = board.wireCount();
+    const int changed = board.schemeChanged;
+    auto* status = w.findChild<QStatusBar*>(QStringLiteral("StatusBar"));
+    QWidget* area = w.centralWidget();
+
+    hover(area, a13, Qt::ControlModifier);
+    QCOMPARE(inspector.outlined().size(), w.boardSimulation().nets().points(2).size());
+    QVERIFY(std::find(inspector.outlined().begin(), inspector.outlined().end(), pin1) !=
+            inspector.outlined().end());
+    QCOMPARE(status->currentMessage(),
+             QStringLiteral("Net: A13, 74138 pin 1 (A) at column 12; value undetermined"));
+    hover(area, a13, Qt::NoModifier);
+    QVERIFY(inspector.outlined().empty());
+    board.wireStartPending = true; // a wire waits for its second click
+    hover(area, a13, Qt::ControlModifier);
+    QVERIFY(inspector.outlined().empty());
+    board.wireStartPending = false;
+    QCOMPARE(board.wireCount(), wires);
+    QCOMPARE(board.schemeChanged, changed);
+
+    QHelpEvent help(QEvent::ToolTip, pixelOf(pin1), area->mapToGlobal(pixelOf(pin1)));
+    QApplication::sendEvent(area, &help);
+    QCOMPARE(QToolTip::text(), QStringLiteral("74138 pin 1, A, input; net value undetermined"));
+}
 
 void ProblemsTest::diagnosesReachTheListAndTheStatusBarAndSelectTheirRow() {
     testing::ScriptedDialogs w;

@@ -343,3 +343,25 @@ TEST_F(Diagnoses, SettleFailureLeavesNetsAndChipStatesAsTheLoopLeftThem) {
 
 } // namespace
 } // namespace velkor::testing
+
+namespace velkor::testing {
+namespace {
+
+TEST_F(Diagnoses, PinTooltipAndNetHighlightNameTheContactsAndTheValue) {
+    const int dec = placePowered(9, 12);
+    toAddress(dec, 1, 13);
+    build();
+    const GridPoint pin1 = pinPosition(board().chips[static_cast<std::size_t>(dec)], 1);
+    const GridPoint pin4 = pinPosition(board().chips[static_cast<std::size_t>(dec)], 4);
+    ASSERT_EQ(sim.setBusAddress(0x2000), 0);
+    EXPECT_EQ(pinTooltip(sim, pin1), "74138 pin 1, A, input; net value 1");
+    EXPECT_EQ(pinTooltip(sim, pin4),
+              "74138 pin 4, /G2A, input, active low; net value not connected");
+    EXPECT_EQ(pinTooltip(sim, fixed(2)), "");
+    EXPECT_EQ(netHighlightText(sim, fixed(2)), "Net: A13, 74138 pin 1 (A) at column 12; value 1");
+    EXPECT_EQ(netHighlightText(sim, {pin1.column, 16}), netHighlightText(sim, fixed(2)));
+    EXPECT_EQ(netHighlightText(sim, pin4), "");
+}
+
+} // namespace
+} // namespace velkor::testing

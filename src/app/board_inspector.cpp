@@ -1,0 +1,89 @@
+#include "app/board_inspector.h"
+
+#include "app/main_form.h"
+#include "board/diagnosis.h"
+#include "editor/board_geometry.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolTip>
+
+namespace velkor {
+
+BoardInspector::BoardInspector(TMainForm& form) : QWidget(form.centralWidget()), m_form(form) {
+    setObjectName(QStringLiteral("BoardInspector"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    QWidget* area = form.centralWidget();
+    setGeometry(area->rect());
+    area->setMouseTracking(true);
+    area->installEventFilter(this);
+    raise();
+}
+
+GridPoint BoardInspector::contactAt(QPoint pixel) {
+    const int dx = pixel.x() - 345;
+    const int dy = pixel.y() - 268;
+    if (dx < 0 || dy < 0 || dx % 10 >= 5 || dy % 10 >= 5) return {-1, -1};
+    const GridPoint p{dx / 10, dy / 10};
+    return onGrid(p) ? p : GridPoint{-1, -1};
+}
+
+bool BoardInspector::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_form.centralWidget()) return false;
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        hover(mouse->position().toPoint(), (mouse->modifiers() & Qt::ControlModifier) != 0);
+        break;
+    }
+    case QEvent::Resize: setGeometry(m_form.centralWidget()->rect()); break;
+    case QEvent::ToolTip: {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const GridPoint p = contactAt(help->pos());
+        const std::string text =
+            onGrid(p) ? pinTooltip(m_form.boardSimulation(), p) : std::string();
+        if (text.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), QString::fromLatin1(text.c_str()), this);
+        return true;
+    }
+    default: break;
+    }
+    return false;
+}
+
+void BoardInspector::hover(QPoint pixel, bool ctrl) {
+    const BoardSimulation& simulation = m_form.boardSimulation();
+    std::vector<GridPoint> points;
+    const GridPoint p = contactAt(pixel);
+    // A wire waiting for its second click owns the mouse: no highlight then.
+    if (ctrl && onGrid(p) && !simulation.board().wireStartPending) {
+        const int net = simulation.netOfPoint(p);
+        if (net != kNoNet) {
+            points = simulation.nets().points(net);
+            if (auto* status = m_form.findChild<QStatusBar*>(QStringLiteral("StatusBar")))
+                status->showMessage(QString::fromLatin1(netHighlightText(simulation, p).c_str()));
+        }
+    }
+    if (points != m_points) {
+        m_points = std::move(points);
+        update();
+    }
+}
+
+void BoardInspector::paintEvent(QPaintEvent*) {
+    if (m_points.empty()) return;
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(255, 140, 0), 2));
+    painter.setBrush(Qt::NoBrush);
+    for (GridPoint p : m_points) {
+        const geometry::Box b = geometry::contactSquare(p);
+        painter.drawRect(b.left - 2, b.top - 2, b.right - b.left + 4, b.bottom - b.top + 4);
+    }
+}
+
+} // namespace velkor
