@@ -291,7 +291,6 @@ class BoardSimulation {
     bool m_atFixedPoint = false;    ///< the last settle ended where it started
     SettleInputs m_lastInputs;      ///< inputs of the last settle
     bool m_inputsNoted = false;     ///< m_lastInputs holds a settle's inputs
-    std::vector<int> m_snapshot; ///< net values at the last compare of a settle
     DiagnosisSink* m_diagnoses = nullptr;
     EvalFailure m_failure;
     Diagnosis m_lastDiagnosis;
