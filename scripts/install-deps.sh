@@ -9,7 +9,9 @@ packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libgmoc
           poppler-utils
           # the Debian package and its checks
           dpkg-dev file help2man librsvg2-bin lintian desktop-file-utils appstream
-          libxml2-utils)
+          libxml2-utils
+          # the fuzz targets: clang, and its libFuzzer and sanitizer runtimes
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

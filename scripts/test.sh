@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the whole project
 # (window tests on the offscreen platform), the Debian package and its checks,
-# and the core libraries once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# the core libraries once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and finally each fuzz target for a short fixed
+# time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,3 +19,5 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVEL
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+bash scripts/fuzz.sh -t 40
