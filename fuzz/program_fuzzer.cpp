@@ -19,8 +19,8 @@
 namespace velkor {
 namespace {
 
-/// Instructions of each run. The display copies every line to the host per
-/// change, so a printing loop costs the square of its output: keep it small.
+/// Instructions of each run: enough for the examples' loops to come round
+/// many times, few enough that every input takes milliseconds.
 constexpr std::uint64_t kRunSteps = 2000;
 /// Step clicks in micro-step mode.
 constexpr int kSteps = 64;

@@ -24,9 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The harness's bound on every run: velkor-run copies every display line per
-/// change until its display updates are incremental, so a printing loop costs
-/// the square of its output; keep it well under the per-input timeout.
+/// The harness's bound on every run: enough for the examples' loops to come
+/// round many times, few enough that every input takes milliseconds; the
+/// timeout is a second fence, far below the fuzzer's per-input timeout.
 constexpr const char* kMaxSteps = "3000";
 constexpr const char* kTimeoutSeconds = "2";
 
