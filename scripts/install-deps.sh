@@ -7,7 +7,9 @@ packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libgmoc
           fonts-liberation2 clang-format
           # the print test reads its PDF back
           poppler-utils
-          # the Debian package and its checks
+          # velkor-run and velkor-grade: arguments, JSON, assignment files
+          libcli11-dev nlohmann-json3-dev libtomlplusplus-dev
+          # the Debian package and its checks (xmllint also validates JUnit XML in tests)
           dpkg-dev file help2man librsvg2-bin lintian desktop-file-utils appstream
           libxml2-utils
           # the fuzz targets: clang, and its libFuzzer and sanitizer runtimes

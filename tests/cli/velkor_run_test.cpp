@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace velkor::testing {
@@ -34,6 +35,7 @@ class VelkorRunTest : public ::testing::Test {
         std::ofstream(p, std::ios::binary) << text;
         return p.string();
     }
+    nlohmann::json json() const { return nlohmann::json::parse(out); }
     std::string ramScheme() {
         Board board;
         clearBoard(board);
@@ -62,9 +64,11 @@ TEST_F(VelkorRunTest, WritesAndReadsBackARamOnTheBoard) {
         std::vector<std::string> args{program, "--scheme", ramScheme(), "--json"};
         if (std::string(mode) == "async") args.push_back("--async");
         EXPECT_EQ(run(args), 0) << mode << err;
-        EXPECT_NE(out.find("\"result\": \"end\""), std::string::npos) << out;
-        EXPECT_NE(out.find("\"B\": 90, \"C\": 195"), std::string::npos) << mode << out;
-        EXPECT_NE(out.find("\"steps\": 8"), std::string::npos) << out;
+        const nlohmann::json report = json();
+        EXPECT_EQ(report["result"], "end") << out;
+        EXPECT_EQ(report["registers"]["B"], 90) << mode << out;
+        EXPECT_EQ(report["registers"]["C"], 195) << mode << out;
+        EXPECT_EQ(report["steps"], 8) << out;
         EXPECT_EQ(err, "");
     }
 }
@@ -95,7 +99,7 @@ TEST_P(ExitStatusTest, ReportsTheOutcome) {
     std::vector<std::string> args{file("p.asm", c.program), "--json"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     EXPECT_EQ(run(args), c.status) << out << err;
-    EXPECT_NE(out.find("\"result\": \"" + c.result + "\""), std::string::npos) << out;
+    EXPECT_EQ(json()["result"], c.result) << out;
     EXPECT_EQ(err, c.stderrText);
 }
 
@@ -122,8 +126,8 @@ TEST_F(VelkorRunTest, MissingInterruptRoutineIsARuntimeError) {
     const std::string program = file("p.asm", "EIT\nMOV A,A\nMOV A,A\nint0A: MOV A,A\n");
     EXPECT_EQ(run({program, "--scheme", scheme, "--json"}), 2) << out;
     EXPECT_EQ(err, "Runtime Error: Nonexisting label int00: !\n");
-    EXPECT_NE(out.find("\"result\": \"runtime-error\""), std::string::npos) << out;
-    EXPECT_NE(out.find("\"steps\": 2"), std::string::npos) << out;
+    EXPECT_EQ(json()["result"], "runtime-error") << out;
+    EXPECT_EQ(json()["steps"], 2) << out;
 }
 
 // A 74125 enabled by MR answers every read on D3 beside the RAM: the read
@@ -193,8 +197,8 @@ TEST_F(VelkorRunTest, KeysAndDisplay) {
                       "SCALL dsp\nSCALL key\nSCALL dsp\nSCALL kpr\nnone: MOV A,D\n");
     EXPECT_EQ(run({program, "--keys", "h\\ri\\\\", "--json"}), 0) << out;
     // h, then CR back to column 0, then i over the h; the backslash is left unread.
-    EXPECT_NE(out.find("\"display\": [\"i\"]"), std::string::npos) << out;
-    EXPECT_NE(out.find("\"CY\": 1"), std::string::npos) << out;
+    EXPECT_EQ(json()["display"], nlohmann::json::array({"i"})) << out;
+    EXPECT_EQ(json()["flags"]["CY"], 1) << out;
     const std::string escapes = file("e.asm", "SCALL key\nMOV A,D\nSCALL key\n");
     EXPECT_EQ(run({escapes, "--keys", "\\e\\n"}), 0) << out;
     EXPECT_NE(out.find("A=27 B=0 C=0 D=10 "), std::string::npos) << out;
@@ -203,7 +207,7 @@ TEST_F(VelkorRunTest, KeysAndDisplay) {
     EXPECT_EQ(run({latin1}), 0);
     EXPECT_NE(out.find("display:\n\xc3\xa9\n"), std::string::npos) << out;
     EXPECT_EQ(run({latin1, "--json"}), 0);
-    EXPECT_NE(out.find("\"display\": [\"\xc3\xa9\"]"), std::string::npos) << out;
+    EXPECT_EQ(json()["display"][0], "\xc3\xa9") << out;
 }
 
 TEST_F(VelkorRunTest, BadUsageAndUnreadableFiles) {
@@ -233,8 +237,8 @@ TEST_F(VelkorRunTest, SchemeErrorsStopBeforeRunning) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(run({program, "--json", "--scheme", file("bad.sch", "10\n")}), 64);
     EXPECT_EQ(err, "Error: File corrupted!\n");
-    EXPECT_NE(out.find("{\"caption\": \"Error\", \"text\": \"File corrupted!\"}"),
-              std::string::npos);
+    EXPECT_EQ(json(), nlohmann::json::parse(R"({"result": "scheme-error", "messages":
+        [{"caption": "Error", "text": "File corrupted!"}]})"));
 }
 
 TEST_F(VelkorRunTest, ProgramRowsSplitOnCrLfAndLf) {

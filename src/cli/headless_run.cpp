@@ -1,0 +1,429 @@
+#include "cli/headless_run.h"
+
+#include "board/chip_catalogue.h"
+#include "board/drawing_surface.h"
+#include "cpu/simulator.h"
+#include "editor/board_editor.h"
+#include "machine/program_editor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+namespace velkor {
+
+namespace {
+
+/// The program rows as a read-mostly editor: one colour (black), no bold shown.
+class RowsEditor : public ProgramEditor {
+  public:
+    explicit RowsEditor(std::vector<std::string> rows) : m_rows(std::move(rows)) {}
+    int rowCount() const override { return static_cast<int>(m_rows.size()); }
+    std::string rowText(int row) const override {
+        return row >= 0 && row < rowCount() ? m_rows[static_cast<std::size_t>(row)] : "";
+    }
+    void select(int start, int) override { m_caret = start; }
+    int selectionStart() const override { return m_caret; }
+    void setSelectionVisible(bool) override {}
+    int selectionColor() const override { return kColorBlack; }
+    void setSelectionColor(int) override {}
+    void setSelectionBold(bool) override {}
+    void setDefaultColor(int) override {}
+    bool modified() const override { return false; }
+    void setModified(bool) override {}
+    void setReadOnly(bool) override {}
+    void setFocus() override {}
+
+  private:
+    std::vector<std::string> m_rows;
+    int m_caret = 0;
+};
+
+/// Paints nothing: the runner loads schemes through the board editor.
+class NullSurface : public DrawingSurface {
+  public:
+    void setPenColor(int) override {}
+    void setPenWidth(int) override {}
+    void setPenMode(PenMode) override {}
+    void setBrushColor(int) override {}
+    void setFontName(const std::string&) override {}
+    void setFontSize(int) override {}
+    void setFontColor(int) override {}
+    void rectangle(int, int, int, int) override {}
+    void ellipse(int, int, int, int) override {}
+    void arc(int, int, int, int, int, int, int, int) override {}
+    void moveTo(int, int) override {}
+    void lineTo(int, int) override {}
+    void textOut(int, int, const std::string&) override {}
+    void invalidate() override {}
+};
+
+class NullView : public RegisterView {
+  public:
+    void showRegisters(const RegisterValues&, const StackWindow&) override {}
+    void showStack(const StackWindow&) override {}
+};
+
+std::string escapeLineBreaks(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+/// The window as the runner plays it: message boxes are collected (and logged
+/// if asked); the event processing watches the timeout; a wait that nothing
+/// headless can end (RY held at 0, no key left) ends at once as a timeout would.
+class RunnerHost : public Host, public DiagnosisSink {
+  public:
+    explicit RunnerHost(std::ostream* log) : m_log(log) {}
+
+    Simulator* simulator = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::vector<RunMessage> messages;
+    std::vector<Diagnosis> diagnoses;
+
+    void diagnosis(const Diagnosis& d) override { diagnoses.push_back(d); }
+
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
+                             MessageButtons buttons) override {
+        messages.push_back({caption, text});
+        if (m_log != nullptr) *m_log << caption << ": " << escapeLineBreaks(text) << '\n';
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    }
+    void setCommandEnabled(CommandButton, bool) override {}
+    void setMicroHelp(const std::string&) override {}
+    // The report reads the display from the simulator at the end.
+    void clearDisplay() override {}
+    void writeDisplay(int, int, const std::string&) override {}
+    void processEvents() override {
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) stop();
+    }
+    void waitForEvents(int) override { stop(); }
+    bool shiftHeld() const override { return false; }
+    void focusMainWindow() override {}
+
+  private:
+    void stop() {
+        if (simulator != nullptr) simulator->StopButtonClick();
+    }
+    std::ostream* m_log;
+};
+
+class ScriptKeys : public KeyFeed {
+  public:
+    explicit ScriptKeys(std::string keys) : m_keys(std::move(keys)) {}
+    bool keyAvailable() const override { return m_next < m_keys.size(); }
+    int takeKey() override { return static_cast<unsigned char>(m_keys[m_next++]); }
+
+  private:
+    std::string m_keys;
+    std::size_t m_next = 0;
+};
+
+/// Presses and releases keypad keys between instructions, as mouse-down and
+/// mouse-up on the keypad would. A key pressed before instruction FROM and
+/// released before instruction TO stays held for the board through TO (the
+/// release is acknowledged after the next instruction).
+class KeypadScript : public RunMonitor {
+  public:
+    struct Event {
+        std::uint64_t at; ///< instructions executed when it happens
+        int key;          ///< key to press, -1 = release
+    };
+
+    KeypadScript(BoardSimulation& board, const std::vector<KeypadPress>& presses) : m_board(board) {
+        for (const KeypadPress& p : presses) {
+            m_events.push_back({p.from - 1, p.key});
+            m_events.push_back({p.to - 1, -1});
+        }
+        std::stable_sort(m_events.begin(), m_events.end(),
+                         [](const Event& a, const Event& b) { return a.at < b.at; });
+    }
+
+    std::uint64_t atInstruction(std::uint64_t executed) override {
+        while (m_next < m_events.size() && m_events[m_next].at <= executed) {
+            const Event& e = m_events[m_next++];
+            if (e.key >= 0)
+                m_board.keypadMouseDown(e.key);
+            else
+                m_board.keypadMouseUp();
+        }
+        return m_next < m_events.size() ? m_events[m_next].at
+                                        : std::numeric_limits<std::uint64_t>::max();
+    }
+
+  private:
+    BoardSimulation& m_board;
+    std::vector<Event> m_events;
+    std::size_t m_next = 0;
+};
+
+struct Outcome {
+    const char* result;
+    int exitStatus;
+};
+
+Outcome classify(RunEnd end) {
+    switch (end) {
+    case RunEnd::Ended: return {"end", runexit::kEnd};
+    case RunEnd::SyntaxError: return {"syntax-error", runexit::kSyntaxError};
+    case RunEnd::BoardError: return {"board-error", runexit::kBoardOrRuntime};
+    case RunEnd::RuntimeError: return {"runtime-error", runexit::kBoardOrRuntime};
+    case RunEnd::StepLimit: return {"step-limit", runexit::kLimit};
+    case RunEnd::Stopped:
+    case RunEnd::Paused:
+    case RunEnd::None: break;
+    }
+    return {"timeout", runexit::kLimit};
+}
+
+/// The lit segments of each seven-segment display at the last settle, as the
+/// segment letters a..h ("" for a dark display).
+std::vector<std::string> litSegments(const IndicatorState& indicators) {
+    std::vector<std::string> displays;
+    for (const auto& segments : indicators.segmentLit) {
+        std::string lit;
+        for (std::size_t s = 0; s < segments.size(); ++s)
+            if (segments[s] != 0) lit += static_cast<char>('a' + s);
+        displays.push_back(lit);
+    }
+    return displays;
+}
+
+std::vector<PlacedChip*> ramChips(Board& board) {
+    std::vector<PlacedChip*> rams;
+    for (PlacedChip& chip : board.chips)
+        if (chip.kind == kRamKind) rams.push_back(&chip);
+    return rams;
+}
+
+/// Puts the RAM contents into the board's U6264B stores; false when one names
+/// a chip or an address range the board does not have.
+bool fillRams(Board& board, const std::vector<RamBytes>& contents) {
+    const std::vector<PlacedChip*> rams = ramChips(board);
+    for (const RamBytes& fill : contents) {
+        if (fill.chip < 1 || static_cast<std::size_t>(fill.chip) > rams.size()) return false;
+        std::vector<std::uint8_t>& store = rams[static_cast<std::size_t>(fill.chip - 1)]->chipRam;
+        if (fill.address < 0 ||
+            static_cast<std::size_t>(fill.address) + fill.bytes.size() > store.size())
+            return false;
+        std::copy(fill.bytes.begin(), fill.bytes.end(),
+                  store.begin() + static_cast<std::ptrdiff_t>(fill.address));
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<int> RunReport::value(const std::string& name) const {
+    const std::pair<const char*, int> values[] = {
+        {"A", A},   {"B", B},   {"C", C},   {"D", D},   {"F", F}, {"IE", IE},
+        {"PC", PC}, {"SP", SP}, {"MP", MP}, {"CY", CY}, {"Z", Z},
+    };
+    for (const auto& [n, v] : values)
+        if (name == n) return v;
+    return std::nullopt;
+}
+
+RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
+    RunnerHost host(messageLog);
+    RowsEditor editor(setup.rows);
+    NullView view;
+    auto sim = std::make_unique<Simulator>(host, editor, view);
+    host.simulator = sim.get();
+    sim->setDiagnosisSink(&host);
+    BoardSimulation& board = *sim->boardSimulation();
+
+    // The board editor paints nothing here, but it keeps the lamp and display
+    // states that the report shows.
+    NullSurface surface;
+    BoardEditor boardEditor(board, surface, host, sim->options());
+    sim->FormCreate();
+    RunReport report;
+    if (setup.scheme) {
+        if (boardEditor.loadScheme(*setup.scheme) != 0) {
+            report.result = "scheme-error";
+            report.exitStatus = runexit::kUsage;
+            report.messages = host.messages;
+            report.diagnoses = host.diagnoses;
+            return report;
+        }
+    } else if (setup.board != nullptr) {
+        board.board() = *setup.board;
+    }
+    if (!fillRams(board.board(), setup.ram)) {
+        report.result = "ram-error";
+        report.exitStatus = runexit::kUsage;
+        report.messages = host.messages;
+        report.diagnoses = host.diagnoses;
+        return report;
+    }
+    sim->options().syncBus = setup.async ? 0 : 1;
+    sim->options().intOnLevel = setup.intChange ? 0 : 1;
+
+    ScriptKeys keys(setup.keys);
+    sim->setKeyFeed(&keys);
+    KeypadScript keypad(board, setup.presses);
+    const std::uint64_t first = keypad.atInstruction(0); // presses from instruction 1
+    sim->setRunMonitor(&keypad, first);
+    sim->setStepLimit(setup.maxSteps);
+    if (setup.timeout)
+        host.deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(*setup.timeout));
+
+    const std::uint64_t before = sim->executedCount();
+    sim->RunButtonClick();
+    const Outcome outcome = classify(sim->lastRunEnd());
+
+    const CpuState& c = sim->cpu();
+    report.result = outcome.result;
+    report.exitStatus = outcome.exitStatus;
+    report.A = c.A;
+    report.B = c.B;
+    report.C = c.C;
+    report.D = c.D;
+    report.F = c.F;
+    report.IE = c.IE;
+    report.PC = c.PC;
+    report.SP = c.SP;
+    report.MP = c.MP;
+    report.CY = c.flag(kFlagCY) ? 1 : 0;
+    report.Z = c.flag(kFlagZ) ? 1 : 0;
+    report.steps = sim->executedCount() - before;
+    report.segments = litSegments(boardEditor.indicators());
+    report.display = sim->display().lines;
+    report.messages = host.messages;
+    report.diagnoses = host.diagnoses;
+    for (const PlacedChip* chip : ramChips(board.board()))
+        report.rams.push_back(chip->chipRam);
+    return report;
+}
+
+namespace {
+
+// One diagnosis; absent facts are null. `row` counts from 1 as messages show rows.
+nlohmann::ordered_json diagnosisJson(const Diagnosis& d) {
+    auto text = [](const std::string& value) -> nlohmann::ordered_json {
+        if (value.empty()) return nullptr;
+        return latin1ToUtf8(value);
+    };
+    nlohmann::ordered_json contacts = nlohmann::ordered_json::array();
+    for (const std::string& contact : d.contacts)
+        contacts.push_back(latin1ToUtf8(contact));
+    return {
+        {"kind", diagnosisKindName(d.kind)},
+        {"message", latin1ToUtf8(d.message)},
+        {"chip", text(d.chipText)},
+        {"pin", d.pin > 0 ? nlohmann::ordered_json(d.pin) : nlohmann::ordered_json(nullptr)},
+        {"pinText", text(d.pinText)},
+        {"net", contacts},
+        {"row", d.row >= 0 ? nlohmann::ordered_json(d.row + 1) : nlohmann::ordered_json(nullptr)},
+        {"instruction", text(d.instruction)},
+        {"cycle", text(d.cycle)},
+        {"phase", text(d.phase)},
+        {"text", latin1ToUtf8(d.text)},
+    };
+}
+
+} // namespace
+
+nlohmann::ordered_json reportJson(const RunReport& r) {
+    nlohmann::ordered_json messages = nlohmann::ordered_json::array();
+    for (const RunMessage& m : r.messages)
+        messages.push_back({{"caption", latin1ToUtf8(m.caption)}, {"text", latin1ToUtf8(m.text)}});
+    nlohmann::ordered_json diagnostics = nlohmann::ordered_json::array();
+    for (const Diagnosis& d : r.diagnoses)
+        diagnostics.push_back(diagnosisJson(d));
+    if (r.result == "scheme-error" || r.result == "ram-error")
+        return {{"result", r.result}, {"messages", messages}, {"diagnostics", diagnostics}};
+    nlohmann::ordered_json display = nlohmann::ordered_json::array();
+    for (const std::string& line : r.display)
+        display.push_back(latin1ToUtf8(line));
+    return {
+        {"result", r.result},
+        {"registers",
+         {{"A", r.A},
+          {"B", r.B},
+          {"C", r.C},
+          {"D", r.D},
+          {"F", r.F},
+          {"IE", r.IE},
+          {"PC", r.PC},
+          {"SP", r.SP},
+          {"MP", r.MP}}},
+        {"flags", {{"CY", r.CY}, {"Z", r.Z}, {"IE", r.IE}}},
+        {"steps", r.steps},
+        {"segments", r.segments},
+        {"display", display},
+        {"messages", messages},
+        {"diagnostics", diagnostics},
+    };
+}
+
+void writeReportText(std::ostream& out, const RunReport& r) {
+    out << "result: " << r.result << '\n'
+        << "registers: A=" << r.A << " B=" << r.B << " C=" << r.C << " D=" << r.D << " F=" << r.F
+        << " IE=" << r.IE << " PC=" << r.PC << " SP=" << r.SP << " MP=" << r.MP << '\n'
+        << "flags: CY=" << r.CY << " Z=" << r.Z << " IE=" << r.IE << '\n'
+        << "steps: " << r.steps << '\n'
+        << "segments:";
+    for (const std::string& lit : r.segments)
+        out << ' ' << (lit.empty() ? "-" : lit);
+    out << '\n' << "display:\n";
+    for (const std::string& line : r.display)
+        out << latin1ToUtf8(line) << '\n';
+    for (const Diagnosis& d : r.diagnoses)
+        out << "diagnosis: " << latin1ToUtf8(d.text) << '\n';
+}
+
+std::string latin1ToUtf8(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> splitProgramRows(const std::string& text) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string row = text.substr(start, end - start);
+        if (!row.empty() && row.back() == '\r') row.pop_back();
+        rows.push_back(std::move(row));
+        start = end + 1;
+    }
+    return rows;
+}
+
+std::optional<std::string> readRegularFile(const std::string& path, std::uintmax_t maxBytes) {
+    // Only regular files: a pipe or a device would block or never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > maxBytes) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+} // namespace velkor

@@ -1,0 +1,131 @@
+// The shipped assignments, graded through velkor-grade as a teacher runs it:
+// each correct submission gets full marks, each faulty one fails exactly the
+// cases its fault should fail; plus the tool's own usage and file errors.
+
+#include "cli/velkor_grade.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unistd.h>
+
+namespace velkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kAssignments = fs::path(VELKOR_EXAMPLES_DIR) / "assignments";
+
+struct Graded {
+    int status = -1;
+    nlohmann::json json;
+    std::string err;
+};
+
+Graded grade(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    Graded g;
+    g.status = gradeVelkor(args, out, err);
+    g.err = err.str();
+    if (!out.str().empty() && out.str()[0] == '{') g.json = nlohmann::json::parse(out.str());
+    return g;
+}
+
+/// The failed cases of each submission, by name.
+std::map<std::string, std::vector<std::string>> failures(const nlohmann::json& results) {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const auto& s : results["submissions"]) {
+        auto& failed = out[fs::path(s["name"].get<std::string>()).filename().string()];
+        for (const auto& c : s["cases"])
+            if (!c["passed"].get<bool>()) failed.push_back(c["name"]);
+    }
+    return out;
+}
+
+TEST(Assignments, PrintHelloGradesEachSampleAsExpected) {
+    const fs::path dir = kAssignments / "print_hello";
+    const Graded g =
+        grade({(dir / "assignment.toml").string(), (dir / "correct").string(),
+               (dir / "faulty").string(), (dir / "endless").string(), "--json", "--jobs", "2"});
+    EXPECT_EQ(g.status, gradeexit::kSomeFailed) << g.err;
+    EXPECT_EQ(g.json["max_score"], 6);
+    const auto failed = failures(g.json);
+    EXPECT_EQ(failed.at("correct"), std::vector<std::string>{});
+    EXPECT_EQ(failed.at("faulty"),
+              (std::vector<std::string>{"prints HELLO", "shows HELLO somewhere",
+                                        "leaves the stack as it found it"}));
+    EXPECT_EQ(failed.at("endless"),
+              (std::vector<std::string>{"prints HELLO", "needs no more than 100 instructions"}));
+    EXPECT_EQ(g.json["submissions"][2]["cases"][0]["outcome"], "step-limit");
+}
+
+TEST(Assignments, RamTestGradesEachSampleAsExpected) {
+    const fs::path dir = kAssignments / "ram_test";
+    const Graded g = grade({(dir / "assignment.toml").string(), (dir / "correct").string(),
+                            (dir / "faulty").string(), "--json"});
+    EXPECT_EQ(g.status, gradeexit::kSomeFailed) << g.err;
+    const auto failed = failures(g.json);
+    EXPECT_EQ(failed.at("correct"), std::vector<std::string>{});
+    EXPECT_EQ(failed.at("faulty"),
+              (std::vector<std::string>{"reports RAM OK", "leaves the pattern in the RAM",
+                                        "does not trust what the RAM held before"}));
+    EXPECT_EQ(g.json["submissions"][0]["score"], 7);
+}
+
+class GradeCommand : public ::testing::Test {
+  protected:
+    fs::path dir = fs::temp_directory_path() /
+                   ("velkor_grade_cli_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(GradeCommand, WritesEveryReportFileForOneSubmission) {
+    const fs::path hello = kAssignments / "print_hello";
+    const Graded g =
+        grade({(hello / "assignment.toml").string(), (hello / "correct").string(), "--junit",
+               (dir / "junit.xml").string(), "--gradescope", (dir / "results.json").string(),
+               "--csv", (dir / "grades.csv").string()});
+    EXPECT_EQ(g.status, gradeexit::kAllPassed) << g.err;
+    std::ifstream results(dir / "results.json");
+    const nlohmann::json gradescope = nlohmann::json::parse(results);
+    EXPECT_EQ(gradescope["score"], 6);
+    EXPECT_EQ(gradescope["tests"].size(), 4u);
+    std::ifstream csv(dir / "grades.csv");
+    std::string header;
+    std::getline(csv, header);
+    EXPECT_EQ(header, "submission,prints HELLO,shows HELLO somewhere,needs no more than 100 "
+                      "instructions,leaves the stack as it found it,total\r");
+    EXPECT_TRUE(fs::file_size(dir / "junit.xml") > 0);
+}
+
+TEST_F(GradeCommand, UsageAndAssignmentErrors) {
+    const std::string toml = (kAssignments / "print_hello" / "assignment.toml").string();
+    const std::string sub = (kAssignments / "print_hello" / "correct").string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{},
+          {toml},
+          {toml, sub, "--jobs", "0"},
+          {toml, sub, "--bogus"},
+          {toml, sub, sub, "--gradescope", (dir / "r.json").string()}}) {
+        const Graded g = grade(args);
+        EXPECT_EQ(g.status, gradeexit::kUsage) << g.err;
+        EXPECT_EQ(g.err.rfind("velkor-grade: ", 0), 0u) << g.err;
+    }
+    std::ofstream(dir / "bad.toml")
+        << "title = \"T\"\n[submission]\nprogram = \"p.asm\"\nlimit = 3\n";
+    const Graded bad = grade({(dir / "bad.toml").string(), sub});
+    EXPECT_EQ(bad.status, gradeexit::kBadAssignment);
+    EXPECT_NE(bad.err.find("bad.toml:4:1: unknown key 'limit' in [submission]"), std::string::npos)
+        << bad.err;
+    const Graded unwritable =
+        grade({toml, sub, "--csv", (dir / "no" / "such" / "dir.csv").string()});
+    EXPECT_EQ(unwritable.status, gradeexit::kCannotWrite);
+}
+
+} // namespace
+} // namespace velkor
