@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include "app/about_form.h"
+#include "app/test_check.h"
 #include "app/tool_icons.h"
 #include "assembler/assembler.h"
 
@@ -125,6 +126,14 @@ const std::array kMenus{
                 kSeparator,
                 {"OptionsTwoClick", "Two Click", "Allow two click button control", 307,
                  &TMainForm::OptionsTwoClickClick, true, false},
+            }},
+    MenuRow{"ToolsMenu",
+            "&Tools",
+            0,
+            {
+                {"ToolsCheckTests", "Check against tests...",
+                 "Run the visible test cases of an assignment on this program and board", 0,
+                 &TMainForm::ToolsCheckTestsClick, false, false},
             }},
     MenuRow{"HelpMenu",
             "&Help",
@@ -1071,6 +1080,16 @@ void TMainForm::OptionsSpeedClick() {
 void TMainForm::OptionsTwoClickClick() {
     options().twoClick = 1 - options().twoClick;
     menuItem(QStringLiteral("OptionsTwoClick"))->setChecked(options().twoClick == 1);
+}
+
+// Tools menu
+
+void TMainForm::ToolsCheckTestsClick() {
+    if (runActive() != 0) return;
+    const QString path = chooseOpenFile(m_assignmentDialog);
+    if (path.isEmpty()) return;
+    m_assignmentDialog.initialDir = QFileInfo(path).absolutePath();
+    openTestCheck(this, host(), programEditor(), boardSimulation().board(), path);
 }
 
 void TMainForm::HelpAboutClick() {

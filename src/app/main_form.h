@@ -154,6 +154,10 @@ class TMainForm : public QMainWindow {
     void OptionsSpeedClick();
     void OptionsTwoClickClick();
 
+    /// Tools > "Check against tests...": picks an assignment file and checks
+    /// the program and board against its visible cases (nothing while a program runs).
+    void ToolsCheckTestsClick();
+
     void HelpAboutClick();
 
     // Tool bar commands, handed on to run control and breakpoints.
@@ -231,6 +235,8 @@ class TMainForm : public QMainWindow {
     bool writeEditorTo(const QString& path, SaveErrors errors);
 
     FileDialogs m_dialogs;
+    FileDialogState m_assignmentDialog{
+        QStringLiteral("TOML Files (*.toml)|*.toml"), QStringLiteral("toml"), {}, {}};
     /// Set when an activation raised a message box and the window is waiting
     /// for the activation that closing the box gives back: that one is ignored,
     /// so an error shown while the bus settles is not shown again each time

@@ -229,6 +229,8 @@ void MainFormTest::menuItemsCarryCaptionsHintsAndHelpContexts() {
         {"OptionsMicro", "Micro Step", "Enable/disable micro step", 305},
         {"OptionsSpeed", "Speed Up", "Optimalize for speed", 306},
         {"OptionsTwoClick", "Two Click", "Allow two click button control", 307},
+        {"ToolsCheckTests", "Check against tests...",
+         "Run the visible test cases of an assignment on this program and board", 0},
         {"HelpAbout", "&About...", "Show program information", 0},
     };
     for (const Item& item : items) {
@@ -241,7 +243,7 @@ void MainFormTest::menuItemsCarryCaptionsHintsAndHelpContexts() {
     QStringList menus;
     for (QAction* action : form.menuBar()->actions())
         menus << action->text();
-    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Options", "&Help"}));
+    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Options", "&Tools", "&Help"}));
     QCOMPARE(form.menuBar()->actions().at(2)->property("helpContext").toInt(), 300);
     // Separators sit where the menu groups its items.
     const QList<QAction*> options = form.findChild<QMenu*>("OptionsMenu")->actions();
