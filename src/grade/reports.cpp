@@ -1,6 +1,8 @@
 #include "grade/reports.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <ostream>
 #include <sstream>
 
@@ -156,6 +158,16 @@ std::string csvCell(const std::string& text) {
     return quoted + "\"";
 }
 
+/// The current time in UTC as JUnit's timestamps want it: 2026-01-31T12:00:00.
+std::string utcTimestamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    return text;
+}
+
 } // namespace
 
 std::string junitXml(const Assignment& assignment, const std::vector<SubmissionResult>& results) {
@@ -170,6 +182,7 @@ std::string junitXml(const Assignment& assignment, const std::vector<SubmissionR
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<testsuites name=\"" << xmlText(assignment.title) << "\" tests=\"" << tests
         << "\" failures=\"" << failures << "\">\n";
+    const std::string timestamp = utcTimestamp();
     int id = 0;
     for (const SubmissionResult& s : results) {
         std::size_t failed = 0;
@@ -178,7 +191,7 @@ std::string junitXml(const Assignment& assignment, const std::vector<SubmissionR
         xml << "  <testsuite name=\"" << xmlText(s.name) << "\" id=\"" << id++ << "\" package=\""
             << xmlText(assignment.title) << "\" hostname=\"localhost\""
             << " tests=\"" << s.cases.size() << "\" failures=\"" << failed
-            << "\" errors=\"0\" time=\"0\" timestamp=\"1970-01-01T00:00:00\">\n"
+            << "\" errors=\"0\" time=\"0\" timestamp=\"" << timestamp << "\">\n"
             << "    <properties>\n"
             << "      <property name=\"score\" value=\"" << formatPoints(s.score()) << "\"/>\n"
             << "      <property name=\"max_score\" value=\"" << formatPoints(s.maxScore())

@@ -66,13 +66,81 @@ std::string run(const std::string& command) {
 }
 
 #ifdef XMLLINT_EXE
-TEST(Reports, JunitIsWellFormedXmlWithOneTestcasePerCase) {
+/// The JUnit report format as CI systems read it (the Ant layout): what each
+/// element must carry, in order.
+constexpr const char* kJunitSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" elementFormDefault="qualified">
+  <xs:element name="testsuites">
+    <xs:complexType>
+      <xs:sequence>
+        <xs:element name="testsuite" minOccurs="0" maxOccurs="unbounded" type="testsuite"/>
+      </xs:sequence>
+      <xs:attribute name="name" type="xs:string"/>
+      <xs:attribute name="tests" type="xs:nonNegativeInteger"/>
+      <xs:attribute name="failures" type="xs:nonNegativeInteger"/>
+    </xs:complexType>
+  </xs:element>
+  <xs:complexType name="testsuite">
+    <xs:sequence>
+      <xs:element name="properties">
+        <xs:complexType><xs:sequence>
+          <xs:element name="property" minOccurs="0" maxOccurs="unbounded">
+            <xs:complexType>
+              <xs:attribute name="name" type="xs:token" use="required"/>
+              <xs:attribute name="value" type="xs:string" use="required"/>
+            </xs:complexType>
+          </xs:element>
+        </xs:sequence></xs:complexType>
+      </xs:element>
+      <xs:element name="testcase" minOccurs="0" maxOccurs="unbounded">
+        <xs:complexType>
+          <xs:choice minOccurs="0">
+            <xs:element name="error" type="problem"/>
+            <xs:element name="failure" type="problem"/>
+          </xs:choice>
+          <xs:attribute name="name" type="xs:token" use="required"/>
+          <xs:attribute name="classname" type="xs:token" use="required"/>
+          <xs:attribute name="time" type="xs:decimal" use="required"/>
+        </xs:complexType>
+      </xs:element>
+      <xs:element name="system-out" type="xs:string"/>
+      <xs:element name="system-err" type="xs:string"/>
+    </xs:sequence>
+    <xs:attribute name="name" type="xs:token" use="required"/>
+    <xs:attribute name="timestamp" use="required">
+      <xs:simpleType><xs:restriction base="xs:dateTime">
+        <xs:pattern value="[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"/>
+      </xs:restriction></xs:simpleType>
+    </xs:attribute>
+    <xs:attribute name="hostname" type="xs:token" use="required"/>
+    <xs:attribute name="tests" type="xs:int" use="required"/>
+    <xs:attribute name="failures" type="xs:int" use="required"/>
+    <xs:attribute name="errors" type="xs:int" use="required"/>
+    <xs:attribute name="time" type="xs:decimal" use="required"/>
+    <xs:attribute name="package" type="xs:token" use="required"/>
+    <xs:attribute name="id" type="xs:int" use="required"/>
+  </xs:complexType>
+  <xs:complexType name="problem">
+    <xs:simpleContent>
+      <xs:extension base="xs:string">
+        <xs:attribute name="message" type="xs:string"/>
+        <xs:attribute name="type" type="xs:string" use="required"/>
+      </xs:extension>
+    </xs:simpleContent>
+  </xs:complexType>
+</xs:schema>
+)";
+
+TEST(Reports, JunitIsValidXmlWithOneTestcasePerCase) {
     const Sample s;
     const fs::path file =
         fs::temp_directory_path() / ("velkor_junit_" + std::to_string(::getpid()) + ".xml");
+    const fs::path schema = fs::path(file).replace_extension(".xsd");
     std::ofstream(file, std::ios::binary) << junitXml(s.assignment, s.results);
-    const std::string lint = std::string(XMLLINT_EXE) + " --noout " + file.string() + " 2>&1";
-    EXPECT_EQ(run(lint), "") << junitXml(s.assignment, s.results);
+    std::ofstream(schema, std::ios::binary) << kJunitSchema;
+    const std::string lint = std::string(XMLLINT_EXE) + " --noout --schema " + schema.string() +
+                             " " + file.string() + " 2>&1";
+    EXPECT_EQ(run(lint), file.string() + " validates") << junitXml(s.assignment, s.results);
     const auto xpath = [&](const std::string& path) {
         return run(std::string(XMLLINT_EXE) + " --xpath '" + path + "' " + file.string() + " 2>&1");
     };
@@ -86,6 +154,7 @@ TEST(Reports, JunitIsWellFormedXmlWithOneTestcasePerCase) {
               "display: expected [\"HELLO\"], got [\"\\x01\xc3\xa9<\\xFF\"]");
     EXPECT_EQ(xpath("string(//testsuite[2]/testcase[2]/failure/@type)"), "crashed");
     fs::remove(file);
+    fs::remove(schema);
 }
 #endif
 
