@@ -9,6 +9,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -52,7 +53,7 @@ void writeAll(int fd, const std::string& text) {
 std::string signalText(int status) {
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
-        const char* name = ::strsignal(sig);
+        const char* name = ::sigdescr_np(sig); // thread-safe, unlike strsignal
         return "signal " + std::to_string(sig) +
                (name != nullptr ? std::string(" (") + name + ")" : "");
     }
@@ -82,7 +83,7 @@ std::vector<CaseResult> gradeInChildren(const Assignment& assignment, const Subm
             for (std::size_t i = first; i < count; ++i)
                 results.push_back(failedCase(assignment.cases[i], "crashed",
                                              "could not start a grading process: " +
-                                                 std::string(std::strerror(errno))));
+                                                 std::generic_category().message(errno)));
             break;
         }
 

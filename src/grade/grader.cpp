@@ -122,6 +122,7 @@ CaseResult gradeCase(const Assignment&, const TestCase& test, const SubmissionFi
 CaseResult checkCase(const TestCase& test, const RunReport& report) {
     CaseResult r = failedCase(test, report.result, "");
     r.steps = report.steps;
+    r.run = reportJson(report);
     const CaseExpect& e = test.expect;
     auto mismatch = [&r](std::string what, std::string expected, std::string actual) {
         r.mismatches.push_back({std::move(what), std::move(expected), std::move(actual)});

@@ -30,6 +30,8 @@ struct CaseResult {
     std::uint64_t steps = 0;
     std::vector<Mismatch> mismatches;
     std::string note; ///< why there was no run (missing file, crash, hang)
+    /// The run's report as velkor-run --json gives it; null when there was no run.
+    nlohmann::ordered_json run;
 };
 
 /// How one submission went: one result per case, in the assignment's order.

@@ -28,6 +28,7 @@ Json caseResultJson(const CaseResult& r) {
               {"hidden", r.hidden}, {"passed", r.passed},      {"outcome", r.outcome},
               {"steps", r.steps},   {"mismatches", mismatches}};
     if (!r.note.empty()) j["note"] = r.note;
+    if (!r.run.is_null()) j["run"] = r.run;
     return j;
 }
 
@@ -47,6 +48,7 @@ CaseResult caseResultFromJson(const std::string& line) {
                                     m.at("expected").get<std::string>(),
                                     m.at("actual").get<std::string>()});
         if (j.contains("note")) r.note = j.at("note").get<std::string>();
+        if (j.contains("run")) r.run = j.at("run");
     } catch (const Json::exception& e) {
         r.passed = false;
         r.points = 0;

@@ -11,7 +11,8 @@
 namespace velkor {
 
 /// A case result as JSON (name, points, max_points, hidden, passed, outcome,
-/// steps, mismatches [{what, expected, actual}], note) and back; the grading
+/// steps, mismatches [{what, expected, actual}], note, and run: the run's
+/// report as velkor-run --json writes it) and back; the grading
 /// child processes hand results to their parent in this form.
 nlohmann::ordered_json caseResultJson(const CaseResult& result);
 /// Reads what caseResultJson wrote; a damaged line gives a failed "crashed" case.

@@ -60,6 +60,11 @@ TEST(Assignments, PrintHelloGradesEachSampleAsExpected) {
     EXPECT_EQ(failed.at("endless"),
               (std::vector<std::string>{"prints HELLO", "needs no more than 100 instructions"}));
     EXPECT_EQ(g.json["submissions"][2]["cases"][0]["outcome"], "step-limit");
+    // Each case carries its run as velkor-run reports it.
+    const auto& run = g.json["submissions"][1]["cases"][0]["run"];
+    EXPECT_EQ(run["result"], "end");
+    EXPECT_EQ(run["display"], nlohmann::json::array({"ELLO"}));
+    EXPECT_EQ(run["registers"]["SP"], 65534);
 }
 
 TEST(Assignments, RamTestGradesEachSampleAsExpected) {
