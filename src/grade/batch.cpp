@@ -70,20 +70,24 @@ std::vector<CaseResult> gradeInChildren(const Assignment& assignment, const Subm
         const std::size_t first = results.size();
         int fds[2];
         pid_t pid = -1;
+        int error = 0;
         if (::pipe(fds) == 0) {
             pid = ::fork();
             if (pid == 0) {
                 ::close(fds[0]);
                 childGrades(assignment, files, submission, first, options, fds[1]);
             }
+            error = errno;
             ::close(fds[1]);
             if (pid < 0) ::close(fds[0]);
+        } else {
+            error = errno;
         }
         if (pid < 0) {
             for (std::size_t i = first; i < count; ++i)
                 results.push_back(failedCase(assignment.cases[i], "crashed",
                                              "could not start a grading process: " +
-                                                 std::generic_category().message(errno)));
+                                                 std::generic_category().message(error)));
             break;
         }
 
