@@ -26,7 +26,7 @@ std::vector<CaseResult> checkVisibleCases(const Assignment& assignment,
         files.board = &board;
     std::vector<CaseResult> results;
     for (const TestCase& test : assignment.cases)
-        if (!test.hidden) results.push_back(gradeCase(assignment, test, files));
+        if (!test.hidden) results.push_back(gradeCase(test, files));
     return results;
 }
 

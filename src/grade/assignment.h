@@ -27,8 +27,8 @@ struct CaseExpect {
     std::map<std::string, int> registers;            ///< A B C D F IE PC SP MP
     std::map<std::string, int> flags;                ///< CY Z
     std::optional<std::vector<std::string>> display; ///< exact lines
-    std::optional<std::string>
-        displayMatches; ///< ECMAScript regex, searched in the lines joined by LF
+    /// An ECMAScript regular expression, searched in the lines joined by LF.
+    std::optional<std::string> displayMatches;
     std::optional<std::vector<std::string>> segments; ///< four displays, letters a..h, "" dark
     std::vector<RamBytes> memory;                     ///< RAM bytes after the run
     bool noMessage = false;                           ///< no message box at all

@@ -41,7 +41,7 @@ void writeAll(int fd, const std::string& text) {
     ::close_range(static_cast<unsigned>(fd) + 1, ~0u, 0);
     for (std::size_t i = first; i < assignment.cases.size(); ++i) {
         if (options.beforeCase) options.beforeCase(submission, i);
-        const CaseResult r = gradeCase(assignment, assignment.cases[i], files);
+        const CaseResult r = gradeCase(assignment.cases[i], files);
         writeAll(fd,
                  caseResultJson(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
                      "\n");
@@ -170,7 +170,7 @@ SubmissionResult gradeOne(const Assignment& assignment, const std::filesystem::p
     }
     for (std::size_t i = 0; i < assignment.cases.size(); ++i) {
         if (options.beforeCase) options.beforeCase(submission, i);
-        result.cases.push_back(gradeCase(assignment, assignment.cases[i], files));
+        result.cases.push_back(gradeCase(assignment.cases[i], files));
     }
     return result;
 }

@@ -103,7 +103,7 @@ CaseResult failedCase(const TestCase& test, const std::string& outcome, const st
     return r;
 }
 
-CaseResult gradeCase(const Assignment&, const TestCase& test, const SubmissionFiles& files) {
+CaseResult gradeCase(const TestCase& test, const SubmissionFiles& files) {
     if (!files.error.empty()) return failedCase(test, "missing-file", files.error);
     RunSetup setup;
     setup.rows = files.rows;

@@ -58,8 +58,7 @@ struct SubmissionFiles {
 SubmissionFiles locateSubmission(const Assignment& assignment, const std::filesystem::path& path);
 
 /// Runs one case on the submission's files in this thread and checks it.
-CaseResult gradeCase(const Assignment& assignment, const TestCase& test,
-                     const SubmissionFiles& files);
+CaseResult gradeCase(const TestCase& test, const SubmissionFiles& files);
 
 /// Checks a run's report against a case's expectations.
 CaseResult checkCase(const TestCase& test, const RunReport& report);

@@ -211,13 +211,13 @@ TEST_F(SubmissionFilesTest, GradesACaseOnARealRunWithRamContents) {
     test.expect.memory = {RamBytes{1, 0x1F, {0, 1, 2, 3}}};
     test.expect.registers = {{"A", 7}};
     test.expect.result = "end";
-    const CaseResult r = gradeCase(Assignment{}, test, files);
+    const CaseResult r = gradeCase(test, files);
     EXPECT_TRUE(r.passed) << (r.mismatches.empty() ? r.note : r.mismatches[0].what);
     EXPECT_EQ(r.steps, 1u);
 
     // Contents for a RAM the board does not have fail the case, not the grader.
     test.ram = {RamBytes{2, 0, {1}}};
-    EXPECT_EQ(gradeCase(Assignment{}, test, files).outcome, "ram-error");
+    EXPECT_EQ(gradeCase(test, files).outcome, "ram-error");
 }
 
 } // namespace
