@@ -4,13 +4,11 @@
 #include "board/drawing_surface.h"
 #include "cpu/simulator.h"
 #include "editor/board_editor.h"
+#include "machine/file_store.h"
 #include "machine/program_editor.h"
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 
 namespace velkor {
@@ -414,15 +412,9 @@ std::vector<std::string> splitProgramRows(const std::string& text) {
 }
 
 std::optional<std::string> readRegularFile(const std::string& path, std::uintmax_t maxBytes) {
-    // Only regular files: a pipe or a device would block or never end.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > maxBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::string text;
+    if (readFileUpTo(path, static_cast<std::size_t>(maxBytes), text) != FileReadResult::Read)
+        return std::nullopt;
     return text;
 }
 
