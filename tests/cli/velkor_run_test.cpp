@@ -159,17 +159,12 @@ TEST_F(VelkorRunTest, DiagnosticsNameChipPinNetRowAndPhase) {
 
     EXPECT_EQ(run({program, "--scheme", scheme, "--json"}), 2);
     EXPECT_EQ(err, "Simulation Error: Short connection between outputs!\n");
-    const std::string expected =
-        "\"diagnostics\": [{\"kind\": \"output-conflict\", "
-        "\"message\": \"Short connection between outputs!\", "
-        "\"chip\": \"74125 at column 30\", \"pin\": 6, \"pinText\": \"pin 6, 2Y, output\", "
-        "\"net\": [\"D3\", \"U6264B pin 15 (D3) at column 0\", \"74125 pin 6 (2Y) at column 30\"], "
-        "\"row\": 2, \"instruction\": \"LMI B,5\", \"cycle\": \"memory read cycle\", "
-        "\"phase\": \"MR = 0\", \"text\": \"During the memory read cycle of `LMI B,5` on row 2, "
-        "phase 'MR = 0': output pin 6 (2Y) of the 74125 at column 30 and U6264B pin 15 (D3) at "
-        "column 0 both drive one net. Net: D3, U6264B pin 15 (D3) at column 0, 74125 pin 6 (2Y) "
-        "at column 30.\"}]}";
-    EXPECT_NE(out.find(expected), std::string::npos) << out;
+    EXPECT_EQ(json()["diagnostics"], nlohmann::json::parse(R"([{
+        "kind": "output-conflict", "message": "Short connection between outputs!",
+        "chip": "74125 at column 30", "pin": 6, "pinText": "pin 6, 2Y, output",
+        "net": ["D3", "U6264B pin 15 (D3) at column 0", "74125 pin 6 (2Y) at column 30"],
+        "row": 2, "instruction": "LMI B,5", "cycle": "memory read cycle", "phase": "MR = 0",
+        "text": "During the memory read cycle of `LMI B,5` on row 2, phase 'MR = 0': output pin 6 (2Y) of the 74125 at column 30 and U6264B pin 15 (D3) at column 0 both drive one net. Net: D3, U6264B pin 15 (D3) at column 0, 74125 pin 6 (2Y) at column 30."}])"));
 
     EXPECT_EQ(run({program, "--scheme", scheme}), 2);
     EXPECT_NE(out.find("\ndiagnosis: During the memory read cycle of `LMI B,5` on row 2, phase "
@@ -179,7 +174,7 @@ TEST_F(VelkorRunTest, DiagnosticsNameChipPinNetRowAndPhase) {
 
     // A board that runs cleanly reports an empty list.
     EXPECT_EQ(run({program, "--scheme", ramScheme(), "--json"}), 0);
-    EXPECT_NE(out.find("\"diagnostics\": []}"), std::string::npos) << out;
+    EXPECT_EQ(json()["diagnostics"], nlohmann::json::array());
 }
 
 TEST_F(VelkorRunTest, StepLimitLeavesPcOnTheNextInstruction) {
@@ -238,7 +233,7 @@ TEST_F(VelkorRunTest, SchemeErrorsStopBeforeRunning) {
     EXPECT_EQ(run({program, "--json", "--scheme", file("bad.sch", "10\n")}), 64);
     EXPECT_EQ(err, "Error: File corrupted!\n");
     EXPECT_EQ(json(), nlohmann::json::parse(R"({"result": "scheme-error", "messages":
-        [{"caption": "Error", "text": "File corrupted!"}]})"));
+        [{"caption": "Error", "text": "File corrupted!"}], "diagnostics": []})"));
 }
 
 TEST_F(VelkorRunTest, ProgramRowsSplitOnCrLfAndLf) {
