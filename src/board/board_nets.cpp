@@ -315,7 +315,7 @@ int BoardSimulation::buildAndCheckBoard() {
     if (powerCheck() != 0) return 1;
     if (inputCheck() != 0) return 1;
     setInitialValues();
-    return settleBoard();
+    return observeSettle(settleBoard());
 }
 
 void BoardSimulation::markPoint(GridPoint p) {

@@ -10,6 +10,7 @@
 
 namespace velkor {
 
+class BoardSimulation;
 class DrawingSurface;
 class Host;
 struct Options;
@@ -151,6 +152,18 @@ class IndicatorSink {
     virtual bool indicatorsCurrent() const { return false; }
 };
 
+/// Told about every settle of the board, for recording what the buses did.
+/// Optional: without one a settle costs only the null check.
+class SettleObserver {
+  public:
+    virtual ~SettleObserver() = default;
+    /// Called after every settle of the bus operations and the build, before
+    /// the bus state moves on: `settled` true after a successful one, false
+    /// after one that reported an error (its message box already closed;
+    /// `conflictNet()` names a fought-over net).
+    virtual void boardSettled(const BoardSimulation& board, bool settled) = 0;
+};
+
 /// The board simulation: owns the Board, the nets compiled from it, the bus
 /// state and the keypad state. All operations run on the caller's thread and
 /// return the small codes of the tool: 0 = done, 1 = an error was already shown
@@ -189,6 +202,9 @@ class BoardSimulation {
     /// Called just before an error message box is shown (the CPU side brings
     /// its register panel up to date); empty calls nothing.
     std::function<void()> beforeMessage;
+    /// Settle observer (the bus recorder); null observes nothing.
+    void setSettleObserver(SettleObserver* observer) { m_observer = observer; }
+    SettleObserver* settleObserver() const { return m_observer; }
 
     // --- Nets and connection checks --------------------------------------
 
@@ -271,11 +287,13 @@ class BoardSimulation {
     void diagnoseEvaluation(int result);
     void diagnoseSettleFailure();
     void deliver(Diagnosis& d);
+    int observeSettle(int result);
 
     Host& m_host;
     const Options& m_options;
     DrawingSurface* m_surface = nullptr;
     IndicatorSink* m_indicators = nullptr;
+    SettleObserver* m_observer = nullptr;
     Board m_board;
     BoardNets m_nets;
     BusState m_bus;

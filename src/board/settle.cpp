@@ -138,6 +138,8 @@ int BoardSimulation::settlePasses() {
         if (net == kNoNet) continue;
         if (m_bus.cpuDrivesData && (net == kGndNet || net == kVccNet || driver[net] != -1)) {
             diagnoseDataBus(k);
+            m_conflictNet = net;
+            m_conflictSettles = m_stats.settles;
             connectionError("Short connection on data bus!");
             return 1;
         }
@@ -189,15 +191,23 @@ int BoardSimulation::settlePasses() {
     return 0;
 }
 
+// Every settle point of the bus coupling and the build reports here, also
+// one whose settle was skipped as a repeat, so a recording gets one sample per
+// settle point, taken before the bus state moves on.
+int BoardSimulation::observeSettle(int result) {
+    if (m_observer) m_observer->boardSettled(*this, result == 0);
+    return result;
+}
+
 int BoardSimulation::setBusAddress(int a) {
     m_bus.busAddress = a;
-    return settleBoard();
+    return observeSettle(settleBoard());
 }
 
 int BoardSimulation::setBusData(int d) {
     m_bus.cpuDrivesData = 1 - m_bus.cpuDrivesData;
     m_bus.busData = d;
-    if (settleBoard() != 0) {
+    if (observeSettle(settleBoard()) != 0) {
         m_bus.cpuDrivesData = 0;
         return 1;
     }
@@ -211,7 +221,7 @@ int BoardSimulation::setBusControl(int w) {
         m_bus.busData = 0;
         m_bus.cpuReading = 1;
     }
-    if (settleBoard() != 0) {
+    if (observeSettle(settleBoard()) != 0) {
         m_bus.cpuReading = 0;
         return 1;
     }

@@ -6,6 +6,9 @@
 #include "editor/board_editor.h"
 #include "machine/file_store.h"
 #include "machine/program_editor.h"
+#include "trace/bus_recorder.h"
+#include "trace/trace_export.h"
+#include "trace/watch_points.h"
 
 #include <algorithm>
 #include <chrono>
@@ -264,6 +267,24 @@ RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
         report.diagnoses = host.diagnoses;
         return report;
     }
+    // The recording starts with the Run's CPU reset; watch points name
+    // contacts of the loaded board.
+    BusRecorder recorder;
+    if (setup.trace) {
+        std::vector<WatchPoint> points;
+        for (const std::string& name : setup.watch) {
+            const auto point = parseWatchPoint(board.board(), name);
+            if (!point) {
+                report.result = "usage-error";
+                report.exitStatus = runexit::kUsage;
+                report.setupError = "--watch: no contact " + name + " on this board";
+                return report;
+            }
+            points.push_back({watchPointName(board.board(), *point), *point});
+        }
+        recorder.setWatchPoints(std::move(points));
+        recorder.attach(*sim);
+    }
     sim->options().syncBus = setup.async ? 0 : 1;
     sim->options().intOnLevel = setup.intChange ? 0 : 1;
 
@@ -301,6 +322,10 @@ RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
     report.display = sim->display().lines;
     report.messages = host.messages;
     report.diagnoses = host.diagnoses;
+    if (setup.trace) {
+        recorder.detach();
+        report.traceError = writeTraceFile(*setup.trace, recorder, wholeRecording(recorder));
+    }
     for (const PlacedChip* chip : ramChips(board.board()))
         report.rams.push_back(chip->chipRam);
     return report;
@@ -341,7 +366,7 @@ nlohmann::ordered_json reportJson(const RunReport& r) {
     nlohmann::ordered_json diagnostics = nlohmann::ordered_json::array();
     for (const Diagnosis& d : r.diagnoses)
         diagnostics.push_back(diagnosisJson(d));
-    if (r.result == "scheme-error" || r.result == "ram-error")
+    if (r.result == "scheme-error" || r.result == "ram-error" || r.result == "usage-error")
         return {{"result", r.result}, {"messages", messages}, {"diagnostics", diagnostics}};
     nlohmann::ordered_json display = nlohmann::ordered_json::array();
     for (const std::string& line : r.display)

@@ -43,6 +43,10 @@ struct RunSetup {
     bool intChange = false;        ///< interrupts on a rising IT instead of the level
     std::string keys;              ///< codes that successive SCALL key calls read
     std::vector<KeypadPress> presses;
+    /// Records the buses into this file (.vcd, .json or .csv) when set.
+    std::optional<std::string> trace;
+    /// Board contacts recorded beside the buses (at most 8; see watch_points.h).
+    std::vector<std::string> watch;
 };
 
 /// One message box the run showed.
@@ -54,8 +58,9 @@ struct RunMessage {
 /// Everything a headless run reports.
 struct RunReport {
     /// end, syntax-error, board-error, runtime-error, step-limit, timeout,
-    /// scheme-error (the scheme could not be loaded; nothing ran) or
-    /// ram-error (a RAM content names a chip the board does not have).
+    /// scheme-error (the scheme could not be loaded; nothing ran),
+    /// ram-error (a RAM content names a chip the board does not have) or
+    /// usage-error (a watch point names no contact of the board; nothing ran).
     std::string result;
     int exitStatus = 0;
     int A = 0, B = 0, C = 0, D = 0, F = 0, IE = 0, PC = 0, SP = 0, MP = 0;
@@ -67,6 +72,10 @@ struct RunReport {
     /// What each board error was about: chip, pin, net, row and bus phase.
     std::vector<Diagnosis> diagnoses;
     std::vector<std::vector<std::uint8_t>> rams; ///< each U6264B's store after the run
+    /// Why the setup could not be used (result "usage-error": a watch point
+    /// the board does not have) or why the trace file was not written.
+    std::string setupError;
+    std::string traceError;
 
     /// The register (A B C D F IE PC SP MP) or flag (CY Z) called `name`, if any.
     std::optional<int> value(const std::string& name) const;

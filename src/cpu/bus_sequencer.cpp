@@ -49,7 +49,7 @@ int BusSequencer::runCycle(const Phase* phases, int count, int address, std::uin
                            int command, const char* commandHelp) {
     if (m_cpu.busPhase == 0) {
         for (int k = 0; k < count; ++k) {
-            switch (runPhase(phases[k].op, address, value, command)) {
+            switch (runNamedPhase(phases, k, address, value, command, commandHelp)) {
             case Outcome::Done: break;
             case Outcome::Failed: return BoardError;
             case Outcome::Stopped: return NextLine;
@@ -62,7 +62,7 @@ int BusSequencer::runCycle(const Phase* phases, int count, int address, std::uin
     // beyond the shorter list; that cycle then finishes with its last phase.
     const int k = m_cpu.busPhase < count ? m_cpu.busPhase : count;
     const Phase& phase = phases[k - 1];
-    switch (runPhase(phase.op, address, value, command)) {
+    switch (runNamedPhase(phases, k - 1, address, value, command, commandHelp)) {
     case Outcome::Done: break;
     case Outcome::Failed: return BoardError;
     case Outcome::Stopped: return NextLine;
@@ -70,6 +70,20 @@ int BusSequencer::runCycle(const Phase* phases, int count, int address, std::uin
     m_host.setMicroHelp(phase.helpAfter != nullptr ? phase.helpAfter : commandHelp);
     m_cpu.busPhase = k < count ? k + 1 : 0;
     return NextLine;
+}
+
+// A phase is named by the status text shown before it runs: the text that the
+// previous phase leaves, or "Setting address" for the first.
+BusSequencer::Outcome BusSequencer::runNamedPhase(const Phase* phases, int k, int address,
+                                                  std::uint8_t* value, int command,
+                                                  const char* commandHelp) {
+    if (activity == nullptr) return runPhase(phases[k].op, address, value, command);
+    const char* name = "Setting address";
+    if (k > 0) name = phases[k - 1].helpAfter != nullptr ? phases[k - 1].helpAfter : commandHelp;
+    activity->phase = name;
+    const Outcome outcome = runPhase(phases[k].op, address, value, command);
+    activity->phase = "";
+    return outcome;
 }
 
 BusSequencer::Outcome BusSequencer::runPhase(Op op, int address, std::uint8_t* value, int command) {

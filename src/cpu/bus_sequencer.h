@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cpu/bus_activity.h"
 #include "cpu/bus_interfaces.h"
 #include "cpu/bus_port.h"
 #include "cpu/run_state.h"
@@ -47,6 +48,8 @@ class BusSequencer : public BusCycles {
 
     /// Called once before an RY wait starts blocking (the run flushes its view).
     std::function<void()> beforeWait;
+    /// Where the name of each phase is noted before it runs; null notes nothing.
+    BusActivity* activity = nullptr;
 
     /// How long one idle round of the RY wait blocks for window events.
     static constexpr int kWaitSliceMs = 20;
@@ -65,6 +68,8 @@ class BusSequencer : public BusCycles {
 
     int runCycle(const Phase* phases, int count, int address, std::uint8_t* value, int command,
                  const char* commandHelp);
+    Outcome runNamedPhase(const Phase* phases, int k, int address, std::uint8_t* value, int command,
+                          const char* commandHelp);
     Outcome runPhase(Op op, int address, std::uint8_t* value, int command);
     Outcome performPhase(Op op, int address, std::uint8_t* value, int command);
     bool waitForReady();

@@ -92,6 +92,7 @@ void Simulator::FormActivate() {
     // middle of the program's cycles, so a chip that answers the next read
     // would be reported as a short, and a stepped cycle would lose its phase.
     if (m_flags.runActive != 0) return;
+    const BusActionScope action(m_activity, busaction::kActivation);
     m_board.setBusControl(kControlIdle);
     m_board.setBusAddress(m_idle.address());
     m_board.setBusData(m_idle.data());
@@ -228,6 +229,7 @@ void Simulator::keypadFollowUp(int& result) {
         *m_keypadState = -1;
         *m_keypadHeldKey = -1;
     }
+    const BusActionScope action(m_activity, busaction::kKeypadIdle);
     if (m_board.setBusAddress(m_idle.address()) != 0) result = BoardError;
 }
 
@@ -254,6 +256,7 @@ int Simulator::RunProgram() {
     // when the breakpoint buttons rebuild it inside an event.
     const std::uint8_t* breaks = m_breakLines.data();
     const int* keypadState = m_keypadState;
+    BusActivity* activity = m_activity;
     std::uint64_t executed = m_executed;
     bool limitReached = executed >= m_stepLimit;
     m_lastEvents = m_lastCheck = std::chrono::steady_clock::now();
@@ -296,12 +299,19 @@ int Simulator::RunProgram() {
             return -1;
         }
         showRegistersDeferred();
+        if (activity != nullptr) [[unlikely]] {
+            activity->instruction = executed;
+            activity->line = i;
+        }
         int r = m_executor.ExecuteLine(i);
         if (*keypadState != -1 && cpu.busPhase == 0) [[unlikely]]
             keypadFollowUp(r);
         if (++executed >= checkAt) [[unlikely]] {
             m_executed = executed;
-            if (executed >= m_nextCheck) runCheckpoint();
+            if (executed >= m_nextCheck) {
+                runCheckpoint();
+                activity = m_activity;
+            }
             limitReached = executed >= m_stepLimit;
             checkAt = std::min(m_nextCheck, m_stepLimit);
         }
@@ -400,6 +410,11 @@ void Simulator::diagnosis(const Diagnosis& board) {
     m_diagnoses->diagnosis(d);
 }
 
+void Simulator::setBusActivity(BusActivity* activity) {
+    m_activity = activity;
+    m_sequencer.activity = activity;
+}
+
 void Simulator::setRunMonitor(RunMonitor* monitor, std::uint64_t firstAt) {
     m_monitor = monitor;
     m_monitorAt = monitor != nullptr ? firstAt : std::numeric_limits<std::uint64_t>::max();
@@ -422,6 +437,10 @@ int Simulator::StepProgram() {
         if (cpu.eitPending) {
             cpu.IE = 1;
             cpu.eitPending = false;
+        }
+        if (m_activity != nullptr) {
+            m_activity->instruction = m_executed;
+            m_activity->line = a;
         }
         r = m_executor.ExecuteLine(a);
         if (cpu.busPhase == 0) {
@@ -493,6 +512,12 @@ int Simulator::ResetCpu() {
     m_display = DisplayState{};
     m_host.clearDisplay();
 
+    if (m_activity != nullptr) {
+        ++m_activity->resets;
+        m_activity->instruction = m_executed;
+        m_activity->line = -1;
+    }
+    const BusActionScope action(m_activity, busaction::kReset);
     m_board.setCpuDrivesData(0);
     if (m_board.setBusControl(kControlIdle) != 0) return 1;
     if (m_board.setBusAddress(m_idle.address()) != 0) return 1;
@@ -544,6 +569,7 @@ void Simulator::ClearHighlight() {
 // ---------------------------------------------------------------- interrupts
 
 int Simulator::InterruptTest(int r, int here) {
+    const BusActionScope test(m_activity, busaction::kInterruptTest);
     m_board.setBusControl(kControlIdle);
     const int it = m_board.readBusData() & kBusIT;
     const bool trigger =
@@ -553,6 +579,7 @@ int Simulator::InterruptTest(int r, int here) {
 
     CpuState& cpu = *m_cpu;
     cpu.IE = 0;
+    if (m_activity != nullptr) m_activity->phase = busaction::kInterruptAcknowledge;
     m_board.setBusControl(kControlAcknowledge);
     const int vector = m_board.readBusData() & 15;
     m_board.setBusControl(kControlIdle);

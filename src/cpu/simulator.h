@@ -156,6 +156,9 @@ class Simulator : private CpuServices, private DiagnosisSink {
     void setDiagnosisSink(DiagnosisSink* sink) { m_diagnoses = sink; }
     /// Pushes the register values to the view if a Run left them pending.
     void flushRegisters();
+    /// Keeps `activity` up to date for a bus recorder (nullptr: writes nothing).
+    /// A Run already going picks a change up at its next event slice.
+    void setBusActivity(BusActivity* activity);
 
     /// Fewest instructions between two looks at the clock in a Run.
     static constexpr std::uint64_t kSliceInstructions = 256;
@@ -216,6 +219,7 @@ class Simulator : private CpuServices, private DiagnosisSink {
     KeyFeed* m_keyFeed = nullptr;
     DiagnosisSink* m_diagnoses = nullptr;
     RunMonitor* m_monitor = nullptr;
+    BusActivity* m_activity = nullptr;
     std::uint64_t m_monitorAt = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t m_executed = 0;
     std::uint64_t m_stepLimit = std::numeric_limits<std::uint64_t>::max();

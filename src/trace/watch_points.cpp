@@ -1,0 +1,84 @@
+#include "trace/watch_points.h"
+
+#include "board/chip_catalogue.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace velkor {
+
+namespace {
+
+constexpr const char* kControlNames[] = {"MW", "MR", "IW", "IR", "IA", "IT", "RY", "BQ", "BA"};
+
+std::string fixedContactName(int index) {
+    using namespace contact;
+    if (index < kData) return "AB" + std::to_string(15 - index);
+    if (index < kControl) return "DB" + std::to_string(7 - (index - kData));
+    if (index < kGnd) return kControlNames[index - kControl];
+    if (index < kVcc) return "GND";
+    if (index < kKeyColumn) return "+5V";
+    if (index < kKeyRow) return "COLUMN" + std::to_string(index - kKeyColumn + 1);
+    if (index < kSegment) return "ROW" + std::to_string(4 - (index - kKeyRow));
+    if (index < kSelect) {
+        const int segment = index - kSegment;
+        return "S" + std::to_string(segment / 8 + 1) + static_cast<char>('a' + segment % 8);
+    }
+    if (index < kProbe) return "A" + std::to_string(index - kSelect + 1);
+    return "PROBE";
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Two whole numbers separated by `separator`, the whole text used.
+std::optional<std::pair<int, int>> numberPair(const std::string& text, char separator) {
+    const auto at = text.find(separator);
+    if (at == std::string::npos) return std::nullopt;
+    int a = 0;
+    int b = 0;
+    const char* end = text.data() + text.size();
+    const auto first = std::from_chars(text.data(), text.data() + at, a);
+    const auto second = std::from_chars(text.data() + at + 1, end, b);
+    if (first.ec != std::errc() || first.ptr != text.data() + at || second.ec != std::errc() ||
+        second.ptr != end)
+        return std::nullopt;
+    return std::pair{a, b};
+}
+
+} // namespace
+
+std::string watchPointName(const Board& board, GridPoint point) {
+    const int fixed = fixedContactAt(point);
+    if (fixed >= 0) return fixedContactName(fixed);
+    for (std::size_t c = 0; c < board.chips.size(); ++c) {
+        const int pins = 2 * pinsPerSide(board.chips[c].kind);
+        for (int pin = 1; pin <= pins; ++pin)
+            if (pinPosition(board.chips[c], pin) == point)
+                return std::to_string(c + 1) + ":" + std::to_string(pin);
+    }
+    return "(" + std::to_string(point.column) + "," + std::to_string(point.row) + ")";
+}
+
+std::optional<GridPoint> parseWatchPoint(const Board& board, const std::string& text) {
+    const std::string name = upper(text);
+    for (int i = 0; i < kFixedContactCount; ++i)
+        if (upper(fixedContactName(i)) == name) return FixedContacts[static_cast<std::size_t>(i)];
+    if (name.size() > 2 && name.front() == '(' && name.back() == ')') {
+        const auto pair = numberPair(name.substr(1, name.size() - 2), ',');
+        if (!pair) return std::nullopt;
+        const GridPoint p{pair->first, pair->second};
+        if (!onGrid(p)) return std::nullopt;
+        return p;
+    }
+    const auto pair = numberPair(name, ':');
+    if (!pair || pair->first < 1 || pair->first > board.chipCount()) return std::nullopt;
+    const PlacedChip& chip = board.chips[static_cast<std::size_t>(pair->first - 1)];
+    if (pair->second < 1 || pair->second > 2 * pinsPerSide(chip.kind)) return std::nullopt;
+    return pinPosition(chip, pair->second);
+}
+
+} // namespace velkor
