@@ -81,6 +81,7 @@ int BoardSimulation::buildNets() {
     ++m_buildCount;
     BoardNets& nets = m_nets;
     const std::size_t chipCount = m_board.chips.size();
+    ++nets.builds;
     nets.gndPoints.clear();
     nets.vccPoints.clear();
     nets.ordinaryPoints.clear();

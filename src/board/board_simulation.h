@@ -64,6 +64,8 @@ struct BoardNets {
     std::vector<int> netDriver;
     /// Net of each grid position (kNoNet where no wire leads).
     std::array<std::array<int, kGridRows>, kGridColumns> netGrid{};
+    /// Counts the builds of these nets, for readers that cache net numbers.
+    std::uint64_t builds = 0;
 
     /// Number of nets including the two supply nets.
     int netCount() const { return static_cast<int>(netValue.size()); }

@@ -3,7 +3,6 @@
 #include "cpu/simulator.h"
 #include "machine/compiled_program.h"
 
-#include <cstring>
 #include <stdexcept>
 
 namespace velkor {
@@ -14,27 +13,7 @@ std::size_t idx(int i) {
     return static_cast<std::size_t>(i);
 }
 
-std::uint32_t levelBits(Level level, int index) {
-    return static_cast<std::uint32_t>(level) << (2 * index);
-}
-
 } // namespace
-
-Level netLevel(const BoardNets& nets, int net, int conflictNet) {
-    if (net == kNoNet || net >= nets.netCount()) return Level::Undetermined;
-    if (net == conflictNet) return Level::Conflict;
-    if (net == kGndNet) return Level::Low;
-    if (net == kVccNet) return Level::High;
-    const int value = nets.netValue[idx(net)];
-    if (value != 0 && value != 1) return Level::Undetermined;
-    if (nets.netDriver[idx(net)] == -1) {
-        bool pulledUp = false;
-        for (int column : nets.headerNets.keyboardColumns)
-            pulledUp = pulledUp || column == net;
-        if (!pulledUp) return Level::Undetermined;
-    }
-    return value == 1 ? Level::High : Level::Low;
-}
 
 BusRecorder::BusRecorder(std::size_t capacity) : m_capacity(capacity > 0 ? capacity : 1) {}
 
@@ -64,8 +43,33 @@ void BusRecorder::detach() {
 }
 
 void BusRecorder::setWatchPoints(std::vector<WatchPoint> points) {
-    if (points.size() > idx(kMaxWatchPoints)) points.resize(idx(kMaxWatchPoints));
-    m_watch = std::move(points);
+    for (std::size_t slot = 0; slot < m_watch.size(); ++slot) {
+        m_watch[slot].reset();
+        if (slot < points.size()) {
+            m_watch[slot] = std::move(points[slot]);
+            m_watch[slot]->since = m_total;
+        }
+    }
+    m_watchChanged = true;
+    ++m_revision;
+}
+
+int BusRecorder::addWatchPoint(WatchPoint point) {
+    for (std::size_t slot = 0; slot < m_watch.size(); ++slot) {
+        if (m_watch[slot]) continue;
+        point.since = m_total;
+        m_watch[slot] = std::move(point);
+        m_watchChanged = true;
+        ++m_revision;
+        return static_cast<int>(slot);
+    }
+    return -1;
+}
+
+void BusRecorder::removeWatchPoint(int slot) {
+    if (slot < 0 || slot >= kMaxWatchPoints) return;
+    m_watch[idx(slot)].reset();
+    m_watchChanged = true;
     ++m_revision;
 }
 
@@ -73,6 +77,8 @@ void BusRecorder::clear() {
     m_samples.clear();
     m_next = 0;
     m_total = 0;
+    for (auto& point : m_watch)
+        if (point) point->since = 0;
     ++m_revision;
 }
 
@@ -90,64 +96,71 @@ void BusRecorder::boardSettled(const BoardSimulation& board, bool settled) {
     record(board, settled);
 }
 
+void BusRecorder::trackNets(const BoardNets& nets) {
+    const HeaderNets& h = nets.headerNets;
+    for (int b = 0; b < 8; ++b)
+        m_trackedNet[idx(tracked::kData + b)] = h.data[idx(7 - b)];
+    for (int j = line::kIT; j <= line::kBA; ++j)
+        m_trackedNet[idx(tracked::kIT + j - line::kIT)] = h.control[idx(j)];
+    m_trackedNet[tracked::kProbe] = h.probe;
+    for (int w = 0; w < kMaxWatchPoints; ++w) {
+        const auto& point = m_watch[idx(w)];
+        const GridPoint p = point ? point->point : GridPoint{-1, -1};
+        m_trackedNet[idx(tracked::kWatch + w)] =
+            onGrid(p) ? nets.netGrid[idx(p.column)][idx(p.row)] : kNoNet;
+    }
+
+    m_readNets.clear();
+    m_fixedValue = m_fixedDriven = m_unconnectedData = 0;
+    for (int bit = 0; bit < tracked::kCount; ++bit) {
+        const int net = m_trackedNet[idx(bit)];
+        const std::uint32_t mask = 1u << bit;
+        if (net == kNoNet || net >= nets.netCount()) {
+            if (bit < tracked::kIT) m_unconnectedData |= mask;
+        } else if (net == kGndNet || net == kVccNet) {
+            m_fixedDriven |= mask;
+            if (net == kVccNet) m_fixedValue |= mask;
+        } else {
+            m_readNets.push_back({net, bit});
+            // A keyboard COLUMN line is held high by its pull-up when nothing drives it.
+            for (int column : h.keyboardColumns)
+                if (column == net) m_fixedDriven |= mask;
+        }
+    }
+    m_trackedBuild = nets.builds;
+    m_watchChanged = false;
+}
+
 void BusRecorder::record(const BoardSimulation& board, bool settled) {
     const BoardNets& nets = board.nets();
-    const HeaderNets& h = nets.headerNets;
     const BusState& bus = board.bus();
+    if (nets.builds != m_trackedBuild || m_watchChanged) trackNets(nets);
+
+    const int* value = nets.netValue.data();
+    const int* driver = nets.netDriver.data();
+    std::uint32_t values = m_fixedValue;
+    std::uint32_t driven = m_fixedDriven;
+    for (const TrackedNet& t : m_readNets) {
+        values |= static_cast<std::uint32_t>(value[t.net] == 1) << t.bit;
+        driven |= static_cast<std::uint32_t>(driver[t.net] != -1) << t.bit;
+    }
+    // An unconnected data contact shows what the CPU puts out, driven while it drives.
+    values |= static_cast<std::uint32_t>(bus.busData) & m_unconnectedData;
+    if (bus.cpuDrivesData != 0) driven |= m_unconnectedData;
+    std::uint64_t conflict = 0;
     const int fought = settled ? kNoNet : board.conflictNet();
+    if (fought != kNoNet)
+        for (int bit = 0; bit < tracked::kCount; ++bit)
+            if (m_trackedNet[idx(bit)] == fought) conflict |= std::uint64_t{1} << bit;
 
     BusSample s;
     s.instruction = m_activity.instruction;
     s.row = rowOfLine(m_activity.line);
     s.phase = phaseIndex(m_activity.phase);
     s.address = static_cast<std::uint16_t>(bus.busAddress);
-
-    // The data byte as the lamps show it: the net of a connected contact, the
-    // CPU's value where nothing is connected.
-    int data = 0;
-    int driven = 0;
-    bool boardDrives = false;
-    bool conflict = false;
-    for (int k = 0; k < 8; ++k) {
-        const int net = h.data[idx(k)];
-        const int bit = 7 - k;
-        const bool high = net != kNoNet && net < nets.netCount() ? nets.netValue[idx(net)] == 1
-                                                                 : ((bus.busData >> bit) & 1) != 0;
-        if (high) data |= 1 << bit;
-        const bool chipDrives = net >= 2 && net < nets.netCount() && nets.netDriver[idx(net)] >= 0;
-        if (bus.cpuDrivesData != 0 || chipDrives || net == kGndNet || net == kVccNet)
-            driven |= 1 << bit;
-        boardDrives = boardDrives || chipDrives;
-        conflict = conflict || (!settled && net != kNoNet && net == board.conflictNet());
-    }
-    s.data = static_cast<std::uint8_t>(data);
-    s.dataDriven = static_cast<std::uint8_t>(driven);
-    DataSource source = DataSource::None;
-    if (conflict)
-        source = DataSource::Conflict;
-    else if (bus.cpuDrivesData != 0)
-        source = DataSource::Cpu;
-    else if (boardDrives)
-        source = DataSource::Board;
-    s.flags = static_cast<std::uint8_t>(static_cast<int>(source) | (settled ? 0 : 4));
-
-    // The CPU drives the five command lines at all times; the board drives the
-    // four status lines and whatever the probe touches.
-    std::uint32_t lines = 0;
-    for (int j = line::kMW; j <= line::kIA; ++j)
-        lines |= levelBits((bus.busControl >> j) & 1 ? Level::High : Level::Low, j);
-    for (int j = line::kIT; j <= line::kBA; ++j)
-        lines |= levelBits(netLevel(nets, h.control[idx(j)], fought), j);
-    lines |= levelBits(netLevel(nets, h.probe, fought), line::kProbe);
-    s.lines = lines;
-
-    std::uint32_t watch = 0;
-    for (std::size_t w = 0; w < m_watch.size(); ++w) {
-        const GridPoint p = m_watch[w].point;
-        const int net = onGrid(p) ? nets.netGrid[idx(p.column)][idx(p.row)] : kNoNet;
-        watch |= levelBits(netLevel(nets, net, fought), static_cast<int>(w));
-    }
-    s.watch = static_cast<std::uint16_t>(watch);
+    s.flags = static_cast<std::uint8_t>((bus.cpuDrivesData != 0 ? 1 : 0) | (settled ? 0 : 2) |
+                                        ((bus.busControl & 31) << 2));
+    s.nets = values | std::uint64_t{driven} << 21 | conflict << 42;
 
     if (m_samples.size() < m_capacity) {
         m_samples.push_back(s);
@@ -159,21 +172,22 @@ void BusRecorder::record(const BoardSimulation& board, bool settled) {
     ++m_revision;
 }
 
-// Phase names are the few static texts of the CPU side; the last one is
-// remembered by address, so the table is searched only when the name changes.
+// Phase names are the few static texts of the CPU side, so they are looked up
+// by address first; a text is compared only the first time its address is seen.
 std::uint8_t BusRecorder::phaseIndex(const char* name) {
-    if (name == m_lastPhase) return m_lastPhaseIndex;
-    if (name == nullptr) name = "";
+    for (const auto& [known, index] : m_phaseByAddress)
+        if (known == name) return index;
+    const std::string text = name != nullptr ? name : "";
     std::size_t i = 0;
-    while (i < m_phaseNames.size() && m_phaseNames[i] != name)
+    while (i < m_phaseNames.size() && m_phaseNames[i] != text)
         ++i;
     if (i == m_phaseNames.size()) {
         if (i > 255) return 0;
-        m_phaseNames.emplace_back(name);
+        m_phaseNames.push_back(text);
     }
-    m_lastPhase = name;
-    m_lastPhaseIndex = static_cast<std::uint8_t>(i);
-    return m_lastPhaseIndex;
+    const auto index = static_cast<std::uint8_t>(i);
+    m_phaseByAddress.emplace_back(name, index);
+    return index;
 }
 
 std::int32_t BusRecorder::rowOfLine(int line) {

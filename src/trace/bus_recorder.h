@@ -4,9 +4,12 @@
 #include "board/board_simulation.h"
 #include "cpu/bus_activity.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velkor {
@@ -35,22 +38,47 @@ inline constexpr int kCount = 10;
 /// Most watch points a recording follows.
 inline constexpr int kMaxWatchPoints = 8;
 
+/// Bits of the lines a sample tracks through the board's nets: the data lines
+/// (bit b = DB b), the status lines, the probe, and the watch point slots.
+namespace tracked {
+inline constexpr int kData = 0, kIT = 8, kProbe = 12, kWatch = 13;
+inline constexpr int kCount = 21;
+} // namespace tracked
+
 /// One settle of the board: 24 bytes.
 struct BusSample {
     std::uint64_t instruction = 0; ///< instructions executed before this sample's instruction
     std::int32_t row = -1;         ///< program row (from 0) of that instruction, -1 = none
     std::uint16_t address = 0;     ///< the address bus (the CPU always drives it)
-    std::uint8_t data = 0;         ///< the data bus as its lamps show it
-    std::uint8_t dataDriven = 0;   ///< bit per data line: something drove it
-    std::uint32_t lines = 0;       ///< 2 bits of Level per single line; see accessors
-    std::uint16_t watch = 0;       ///< 2 bits of Level per watch point
     std::uint8_t phase = 0;        ///< index into BusRecorder::phaseNames()
-    std::uint8_t flags = 0;        ///< bits 0-1 DataSource, bit 2 the settle failed
+    /// Bit 0: the CPU drove DB; bit 1: the settle failed; bits 2-6: MW MR IW IR IA.
+    std::uint8_t flags = 0;
+    /// Per tracked line (see namespace tracked): bits 0-20 its value, bits 21-41
+    /// whether something drove it, bits 42-62 whether drivers fought over it.
+    std::uint64_t nets = 0;
 
-    Level line(int index) const { return static_cast<Level>((lines >> (2 * index)) & 3); }
-    Level watchLevel(int index) const { return static_cast<Level>((watch >> (2 * index)) & 3); }
-    DataSource dataSource() const { return static_cast<DataSource>(flags & 3); }
-    bool failed() const { return (flags & 4) != 0; }
+    /// The level of a tracked line.
+    Level tracked(int bit) const {
+        if ((nets >> (42 + bit)) & 1) return Level::Conflict;
+        if (((nets >> (21 + bit)) & 1) == 0) return Level::Undetermined;
+        return (nets >> bit) & 1 ? Level::High : Level::Low;
+    }
+    /// The level of a single line (line::k...).
+    Level line(int index) const {
+        if (index <= line::kIA) return (flags >> (2 + index)) & 1 ? Level::High : Level::Low;
+        return tracked(tracked::kIT + index - line::kIT);
+    }
+    Level watchLevel(int slot) const { return tracked(tracked::kWatch + slot); }
+    /// The data bus as its lamps show it (an unconnected contact shows the CPU's value).
+    std::uint8_t data() const { return static_cast<std::uint8_t>(nets & 0xFF); }
+    /// Bit per data line: something drove it.
+    std::uint8_t dataDriven() const { return static_cast<std::uint8_t>((nets >> 21) & 0xFF); }
+    DataSource dataSource() const {
+        if ((nets >> 42) & 0xFF) return DataSource::Conflict;
+        if (flags & 1) return DataSource::Cpu;
+        return dataDriven() != 0 ? DataSource::Board : DataSource::None;
+    }
+    bool failed() const { return (flags & 2) != 0; }
 };
 static_assert(sizeof(BusSample) == 24, "the recording's memory is stated per sample");
 
@@ -58,6 +86,9 @@ static_assert(sizeof(BusSample) == 24, "the recording's memory is stated per sam
 struct WatchPoint {
     std::string name; ///< as the board labels it (see watchPointName)
     GridPoint point;
+    /// Number of the first sample recorded with this point in its slot; the
+    /// slot's earlier samples belong to a point removed before.
+    std::uint64_t since = 0;
 };
 
 /// Records the buses at every settle of the board into a ring buffer of a fixed
@@ -82,11 +113,18 @@ class BusRecorder : public SettleObserver {
     void detach();
     bool attached() const { return m_simulator != nullptr; }
 
-    /// Follows the contacts at these points from the next sample on (at most
-    /// kMaxWatchPoints; more are ignored). Earlier samples keep their values
-    /// under the old list, so callers normally change it before a Run.
+    /// The watch point slots: a sample holds one level per slot. An empty slot
+    /// records "undetermined".
+    using WatchSlots = std::array<std::optional<WatchPoint>, kMaxWatchPoints>;
+    const WatchSlots& watchSlots() const { return m_watch; }
+    /// Puts these points into the slots from the first (more than
+    /// kMaxWatchPoints are ignored) and empties the others, from the next sample on.
     void setWatchPoints(std::vector<WatchPoint> points);
-    const std::vector<WatchPoint>& watchPoints() const { return m_watch; }
+    /// Puts a point into the first empty slot from the next sample on; returns
+    /// the slot, or -1 when all are taken.
+    int addWatchPoint(WatchPoint point);
+    /// Empties a slot (out of range: nothing).
+    void removeWatchPoint(int slot);
 
     /// Drops every sample; numbering starts again at 0.
     void clear();
@@ -117,7 +155,14 @@ class BusRecorder : public SettleObserver {
     void setActivity(const BusActivity& activity) { m_activity = activity; }
 
   private:
+    /// A tracked line on an ordinary net, read at every sample.
+    struct TrackedNet {
+        int net;
+        int bit;
+    };
+
     void record(const BoardSimulation& board, bool settled);
+    void trackNets(const BoardNets& nets);
     std::uint8_t phaseIndex(const char* name);
     std::int32_t rowOfLine(int line);
 
@@ -126,10 +171,19 @@ class BusRecorder : public SettleObserver {
     std::size_t m_next = 0;           ///< where the next sample goes once full
     std::uint64_t m_total = 0;
     std::uint64_t m_revision = 0;
-    std::vector<WatchPoint> m_watch;
+    WatchSlots m_watch;
     std::vector<std::string> m_phaseNames{""};
-    const char* m_lastPhase = "";
-    std::uint8_t m_lastPhaseIndex = 0;
+    std::vector<std::pair<const char*, std::uint8_t>> m_phaseByAddress;
+
+    // What record() reads, worked out once per build of the nets and change
+    // of the watch points: the ordinary nets, and fixed bits for the rest.
+    std::uint64_t m_trackedBuild = ~std::uint64_t{0};
+    bool m_watchChanged = true;
+    std::array<int, tracked::kCount> m_trackedNet{};
+    std::vector<TrackedNet> m_readNets;
+    std::uint32_t m_fixedValue = 0;  ///< supply levels
+    std::uint32_t m_fixedDriven = 0; ///< supplies and pulled-up keyboard columns
+    std::uint32_t m_unconnectedData = 0;
 
     BusActivity m_activity;
     std::uint32_t m_resetsSeen = 0;
@@ -138,11 +192,5 @@ class BusRecorder : public SettleObserver {
     std::uint64_t m_rowsRevision = ~std::uint64_t{0};
     std::vector<std::int32_t> m_lineRows; ///< program row of each code line
 };
-
-/// The level of net `net` after a settle: a supply's level; Undetermined for
-/// kNoNet, an undetermined value or an ordinary net that nothing drives (a
-/// keyboard COLUMN line counts as driven by its pull-up); Conflict for the
-/// net a failed settle found fought over.
-Level netLevel(const BoardNets& nets, int net, int conflictNet);
 
 } // namespace velkor

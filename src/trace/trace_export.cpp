@@ -111,20 +111,24 @@ std::vector<TraceSignal> traceSignals(const BusRecorder& recorder) {
     signals.push_back({TraceSignal::Kind::Data, 0, "DB"});
     for (int j = 0; j < line::kCount; ++j)
         signals.push_back({TraceSignal::Kind::Line, j, kLineNames[j]});
-    const auto& watch = recorder.watchPoints();
-    for (std::size_t w = 0; w < watch.size(); ++w)
-        signals.push_back({TraceSignal::Kind::Watch, static_cast<int>(w), watch[w].name});
+    const auto& slots = recorder.watchSlots();
+    for (std::size_t w = 0; w < slots.size(); ++w)
+        if (slots[w])
+            signals.push_back(
+                {TraceSignal::Kind::Watch, static_cast<int>(w), slots[w]->name, slots[w]->since});
     return signals;
 }
 
-SignalValue signalValue(const TraceSignal& signal, const BusSample& sample) {
+SignalValue signalValue(const TraceSignal& signal, const BusSample& sample, std::uint64_t number) {
     switch (signal.kind) {
     case TraceSignal::Kind::Address: return {sample.address, 0xFFFF, false};
     case TraceSignal::Kind::Data:
         if (sample.dataSource() == DataSource::Conflict) return {0, 0, true};
-        return {sample.data & unsigned{sample.dataDriven}, sample.dataDriven, false};
+        return {unsigned{sample.data()} & sample.dataDriven(), sample.dataDriven(), false};
     case TraceSignal::Kind::Line: return lineValue(sample.line(signal.index));
-    case TraceSignal::Kind::Watch: return lineValue(sample.watchLevel(signal.index));
+    case TraceSignal::Kind::Watch:
+        if (number < signal.since) return lineValue(Level::Undetermined);
+        return lineValue(sample.watchLevel(signal.index));
     }
     return {};
 }
@@ -175,7 +179,7 @@ void writeVcd(std::ostream& out, const BusRecorder& recorder, SampleRange range)
         std::vector<std::string> now;
         now.reserve(last.size());
         for (std::size_t i = 0; i < signals.size(); ++i)
-            now.push_back(vcdValue(signals[i], signalValue(signals[i], sample), vcdCode(i)));
+            now.push_back(vcdValue(signals[i], signalValue(signals[i], sample, n), vcdCode(i)));
         now.push_back(
             vcdInteger(static_cast<std::uint64_t>(exportedRow(sample)), vcdCode(rowCode)));
         now.push_back(vcdInteger(sample.instruction, vcdCode(instructionCode)));
@@ -223,7 +227,7 @@ void writeWaveDrom(std::ostream& out, const BusRecorder& recorder, SampleRange r
         const bool first = n == range.first;
         for (std::size_t i = 0; i < signals.size(); ++i) {
             Lane& lane = lanes[i];
-            const SignalValue value = signalValue(signals[i], sample);
+            const SignalValue value = signalValue(signals[i], sample, n);
             const std::string text = valueText(signals[i], value);
             if (!first && text == lane.last) {
                 lane.wave += '.';
@@ -272,7 +276,7 @@ void writeCsv(std::ostream& out, const BusRecorder& recorder, SampleRange range)
         out << n << ',' << sample.instruction << ',' << exportedRow(sample) << ','
             << csvField(phases[sample.phase]);
         for (const TraceSignal& s : signals)
-            out << ',' << valueText(s, signalValue(s, sample));
+            out << ',' << valueText(s, signalValue(s, sample, n));
         out << ',' << dataSourceText(sample.dataSource()) << ','
             << (sample.failed() ? "failed" : "ok") << '\n';
     }

@@ -14,8 +14,9 @@ namespace velkor {
 struct TraceSignal {
     enum class Kind { Address, Data, Line, Watch };
     Kind kind = Kind::Line;
-    int index = 0;    ///< the line (line::k...) or the watch point number
-    std::string name; ///< "AB", "DB", "MW" .. "PROBE", or the watch point's name
+    int index = 0;           ///< the line (line::k...) or the watch point's slot
+    std::string name;        ///< "AB", "DB", "MW" .. "PROBE", or the watch point's name
+    std::uint64_t since = 0; ///< a watch point's first sample; before it the lane is undetermined
 
     /// Bits of the lane: 16, 8 or 1.
     int width() const { return kind == Kind::Address ? 16 : kind == Kind::Data ? 8 : 1; }
@@ -31,10 +32,15 @@ struct SignalValue {
 };
 
 /// The lanes of a recording, in order: AB, DB, MW, MR, IW, IR, IA, IT, RY, BQ,
-/// BA, PROBE, then the watch points.
+/// BA, PROBE, then the watch points by slot.
 std::vector<TraceSignal> traceSignals(const BusRecorder& recorder);
-/// The value of `signal` in `sample`.
-SignalValue signalValue(const TraceSignal& signal, const BusSample& sample);
+/// The value of `signal` in `sample`, whose number is `number`.
+SignalValue signalValue(const TraceSignal& signal, const BusSample& sample, std::uint64_t number);
+/// The value of `signal` in sample `number` of the recording.
+inline SignalValue signalValue(const BusRecorder& recorder, const TraceSignal& signal,
+                               std::uint64_t number) {
+    return signalValue(signal, recorder.sample(number), number);
+}
 /// A value as the exports and the window write it: hexadecimal for a fully
 /// driven bus ("2000"), "0"/"1" for a line, "Z" when nothing drives it, "X" for
 /// a conflict, and the bits with "z" for a partly driven bus ("0101zzzz").

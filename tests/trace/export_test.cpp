@@ -36,8 +36,8 @@ class TraceExport : public RamTestRecording {
 
     /// The value of every lane at every sample as valueText writes it, bus
     /// values as bit strings.
-    std::string expectedBits(const TraceSignal& s, const BusSample& sample) const {
-        const SignalValue v = signalValue(s, sample);
+    std::string expectedBits(const TraceSignal& s, std::uint64_t n) const {
+        const SignalValue v = signalValue(recorder, s, n);
         std::string bits;
         for (int b = s.width() - 1; b >= 0; --b)
             bits += v.conflict                   ? 'x'
@@ -134,10 +134,10 @@ TEST_F(TraceExport, GtkwaveReadsTheVcdBackWithEveryValue) {
         const BusSample& sample = recorder.sample(n);
         for (const TraceSignal& s : signals) {
             const std::string name = vcdNames.count(s.name) ? vcdNames[s.name] : s.name;
-            if (changes.at(name, n) != expectedBits(s, sample)) {
+            if (changes.at(name, n) != expectedBits(s, n)) {
                 ++mismatches;
                 ADD_FAILURE() << s.name << " at sample " << n << ": " << changes.at(name, n)
-                              << " != " << expectedBits(s, sample);
+                              << " != " << expectedBits(s, n);
             }
         }
         const std::string row = changes.at("row", n);

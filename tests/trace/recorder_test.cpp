@@ -6,6 +6,7 @@
 #include "trace/watch_points.h"
 #include "trace_fixture.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace velkor::testing {
@@ -52,7 +53,8 @@ class GoldenTrace : public RamTestRecording {
             EXPECT_EQ(phaseOf(s), e.phase);
             EXPECT_EQ(s.row, row);
             if (e.address) EXPECT_EQ(s.address, *e.address);
-            if (e.data) EXPECT_EQ(valueText(signals[1], signalValue(signals[1], s)), e.data);
+            if (e.data)
+                EXPECT_EQ(valueText(signals[1], signalValue(signals[1], s, before + i)), e.data);
             EXPECT_EQ(s.dataSource(), e.source);
             EXPECT_EQ(s.line(line::kMW), e.mw);
             EXPECT_EQ(s.line(line::kMR), e.mr);
@@ -165,7 +167,7 @@ TEST_F(RecorderOnBoard, WatchPointsShowDrivenUndeterminedAndConflictingNets) {
     for (std::size_t w = 0; w < names.size(); ++w)
         EXPECT_EQ(quiet.watchLevel(static_cast<int>(w)), expectQuiet[w]) << names[w];
     EXPECT_EQ(quiet.dataSource(), DataSource::Board);
-    EXPECT_EQ(quiet.dataDriven, 0x01) << "only DB0 is driven, by the inverter";
+    EXPECT_EQ(quiet.dataDriven(), 0x01) << "only DB0 is driven, by the inverter";
     EXPECT_EQ(quiet.line(line::kIT), Level::Undetermined) << "IT is not connected";
 
     // The CPU drives DB0 against the inverter: the settle fails, and the
@@ -179,6 +181,17 @@ TEST_F(RecorderOnBoard, WatchPointsShowDrivenUndeterminedAndConflictingNets) {
     EXPECT_EQ(fight.watchLevel(0), Level::High);
     EXPECT_EQ(fight.watchLevel(2), Level::Undetermined);
     EXPECT_EQ(fight.dataSource(), DataSource::Conflict);
+
+    // A point put into a freed slot does not take over the old point's samples.
+    recorder.removeWatchPoint(0);
+    EXPECT_EQ(recorder.addWatchPoint({"+5V", *parseWatchPoint(board(), "+5V")}), 0);
+    ASSERT_EQ(sim.setBusAddress(0x4321), 0);
+    const auto signals = traceSignals(recorder);
+    const auto lane = std::find_if(signals.begin(), signals.end(),
+                                   [](const TraceSignal& s) { return s.name == "+5V"; });
+    ASSERT_NE(lane, signals.end());
+    EXPECT_EQ(valueText(*lane, signalValue(recorder, *lane, 0)), "Z");
+    EXPECT_EQ(valueText(*lane, signalValue(recorder, *lane, 2)), "1");
 }
 
 TEST(WatchPointNames, NamesReadBackAndUnknownNamesAreRefused) {
