@@ -33,7 +33,7 @@ struct AnalyserView {
     double pixelsPerSample = 12; ///< zoom
     std::optional<std::uint64_t> cursor;
     std::optional<std::uint64_t> selectionEnd; ///< with the cursor, the selected range
-    bool follow = true; ///< keep the newest sample in view while recording
+    bool follow = true;                        ///< keep the newest sample in view while recording
 };
 
 /// The timing diagram: a lane per signal, the instruction rows above, a cursor.
@@ -114,8 +114,8 @@ class BusAnalyserWindow : public QWidget {
     QString cursorText() const;
     /// Adds a watch point (at most 8) from the next sample on.
     void addWatchPoint(const WatchPoint& point);
-    /// Removes watch point `index`.
-    void removeWatchPoint(int index);
+    /// Removes the watch point in recorder slot `slot`.
+    void removeWatchPoint(int slot);
     /// Hides or shows lane `lane`.
     void setLaneVisible(int lane, bool visible);
     /// Moves lane `lane` by `delta` places among the lanes.
@@ -130,6 +130,7 @@ class BusAnalyserWindow : public QWidget {
     void contactPicked(const WatchPoint& point);
 
     const AnalyserView& view() const { return m_view; }
+    const BusRecorder& recorder() const { return m_recorder; }
     TimingDiagram& diagram() { return *m_diagram; }
 
   protected:

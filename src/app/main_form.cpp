@@ -1,9 +1,12 @@
 #include "app/main_form.h"
 
 #include "app/about_form.h"
+#include "app/bus_analyser_window.h"
 #include "app/test_check.h"
 #include "app/tool_icons.h"
 #include "assembler/assembler.h"
+#include "trace/bus_recorder.h"
+#include "trace/watch_points.h"
 
 #include <QAction>
 #include <QApplication>
@@ -131,6 +134,9 @@ const std::array kMenus{
             "&Tools",
             0,
             {
+                {"ToolsBusAnalyser", "Bus analyser...",
+                 "Record the buses and show them as a timing diagram", 0,
+                 &TMainForm::ToolsBusAnalyserClick, false, false},
                 {"ToolsCheckTests", "Check against tests...",
                  "Run the visible test cases of an assignment on this program and board", 0,
                  &TMainForm::ToolsCheckTestsClick, false, false},
@@ -463,7 +469,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
-    // The editor unhooks itself from the board before the simulator goes.
+    // The analyser and the editor unhook themselves from the board before the
+    // simulator goes.
+    delete m_analyser;
+    m_analyser = nullptr;
+    m_recorder.reset();
     m_boardEditor.reset();
 }
 
@@ -754,6 +764,14 @@ void TMainForm::FormKeyUp(int) {
 }
 
 void TMainForm::FormMouseDown(Qt::MouseButton button, QPoint position) {
+    if (m_pickingContact && m_analyser != nullptr) {
+        // The analyser's pick mode takes this click instead of the board editor.
+        if (const auto point = m_boardEditor->contactAt(position.x(), position.y())) {
+            const Board& board = boardSimulation().board();
+            m_analyser->contactPicked({watchPointName(board, *point), *point});
+        }
+        return;
+    }
     m_boardHasEditFocus = true;
     m_boardEditor->FormMouseDown(editorButton(button), position.x(), position.y(), currentTool(),
                                  runActive() != 0);
@@ -1090,6 +1108,31 @@ void TMainForm::ToolsCheckTestsClick() {
     if (path.isEmpty()) return;
     m_assignmentDialog.initialDir = QFileInfo(path).absolutePath();
     openTestCheck(this, host(), programEditor(), boardSimulation().board(), path);
+}
+
+void TMainForm::ToolsBusAnalyserClick() {
+    if (m_analyser == nullptr) {
+        m_recorder = std::make_unique<BusRecorder>();
+        BusAnalyserWindow::Hooks hooks;
+        hooks.rowText = [this](int row) {
+            return row < m_programEditor->rowCount()
+                       ? QString::fromLatin1(m_programEditor->rowText(row).c_str())
+                       : QString();
+        };
+        hooks.selectRow = [this](int row) {
+            if (row >= m_programEditor->rowCount()) return;
+            int start = 0;
+            for (int r = 0; r < row; ++r)
+                start += static_cast<int>(m_programEditor->rowText(r).size()) + 2;
+            m_programEditor->select(start, static_cast<int>(m_programEditor->rowText(row).size()));
+        };
+        hooks.pickContact = [this](bool on) { m_pickingContact = on; };
+        m_analyser = new BusAnalyserWindow(*m_simulator, *m_recorder, std::move(hooks), this);
+    }
+    m_analyser->setRecording(true);
+    m_analyser->show();
+    m_analyser->raise();
+    m_analyser->activateWindow();
 }
 
 void TMainForm::HelpAboutClick() {

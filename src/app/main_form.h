@@ -29,6 +29,8 @@ class QToolButton;
 
 namespace velkor {
 
+class BusAnalyserWindow;
+class BusRecorder;
 class TMainForm;
 
 /// The window's client area below the menu bar: it shows the board picture,
@@ -154,6 +156,10 @@ class TMainForm : public QMainWindow {
     void OptionsSpeedClick();
     void OptionsTwoClickClick();
 
+    /// Tools menu: opens the bus analyser window (created at the first use).
+    void ToolsBusAnalyserClick();
+    /// The bus analyser window, nullptr until it was first opened.
+    BusAnalyserWindow* busAnalyser() const { return m_analyser; }
     /// Tools > "Check against tests...": picks an assignment file and checks
     /// the program and board against its visible cases (nothing while a program runs).
     void ToolsCheckTestsClick();
@@ -268,6 +274,9 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<QtRegisterView> m_registerView;
     std::unique_ptr<Simulator> m_simulator;
     std::unique_ptr<BoardEditor> m_boardEditor;
+    std::unique_ptr<BusRecorder> m_recorder;
+    BusAnalyserWindow* m_analyser = nullptr; ///< a child window, deleted before the recorder
+    bool m_pickingContact = false;           ///< the next board click picks a watch point
 };
 
 } // namespace velkor

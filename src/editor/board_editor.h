@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,9 @@ class BoardEditor : public IndicatorSink {
     /// Drops a pending wire start and paints its contact black again. The window
     /// calls it when a chip button is clicked.
     void cancelPendingWire();
+    /// The contact a click at client pixel (x, y) lands on, as the wire click
+    /// finds it; nullopt outside the contact field or between contacts.
+    std::optional<GridPoint> contactAt(int x, int y) const;
 
     // --- Undo and redo of board edits -----------------------------------------
 

@@ -60,16 +60,22 @@ void BoardEditor::cancelPendingWire() {
     fillBox(m_surface, contactSquare(board.wireStart), kContact);
 }
 
+std::optional<GridPoint> BoardEditor::contactAt(int x, int y) const {
+    if (!inContactField(x, y)) return std::nullopt;
+    const auto [dx, dy] = fieldOffset(x, y);
+    if (dx % 10 >= 5 || dy % 10 >= 5) return std::nullopt; // between contacts
+    return GridPoint{dx / 10, dy / 10};
+}
+
 void BoardEditor::wireClick(int x, int y, int colour) {
     Board& board = m_simulation.board();
     if (!inContactField(x, y)) {
         cancelPendingWire();
         return;
     }
-    const auto [dx, dy] = fieldOffset(x, y);
-    const GridPoint here{dx / 10, dy / 10};
-    if (board.occupancy.at(here) != 0) return;
-    if (dx % 10 >= 5 || dy % 10 >= 5) return; // between contacts
+    const auto contact = contactAt(x, y);
+    if (!contact || board.occupancy.at(*contact) != 0) return;
+    const GridPoint here = *contact;
 
     fillBox(m_surface, contactSquare(here), colour);
     if (!board.wireStartPending) {

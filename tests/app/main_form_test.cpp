@@ -229,6 +229,8 @@ void MainFormTest::menuItemsCarryCaptionsHintsAndHelpContexts() {
         {"OptionsMicro", "Micro Step", "Enable/disable micro step", 305},
         {"OptionsSpeed", "Speed Up", "Optimalize for speed", 306},
         {"OptionsTwoClick", "Two Click", "Allow two click button control", 307},
+        {"ToolsBusAnalyser", "Bus analyser...",
+         "Record the buses and show them as a timing diagram", 0},
         {"ToolsCheckTests", "Check against tests...",
          "Run the visible test cases of an assignment on this program and board", 0},
         {"HelpAbout", "&About...", "Show program information", 0},
