@@ -44,7 +44,7 @@ void runRamTest(benchmark::State& state, bool record) {
     BusRecorder recorder;
     if (record) {
         std::vector<WatchPoint> points;
-        for (const char* name : {"2:15", "AB13"})
+        for (const char* name : {"2:14", "AB13"})
             points.push_back({name, *parseWatchPoint(board, name)});
         recorder.setWatchPoints(points);
         recorder.attach(*sim);

@@ -88,9 +88,26 @@ int TimingDiagram::laneAt(int y) const {
     return -1;
 }
 
+// The row's instruction without its label and comment: "17: SMR A".
 QString TimingDiagram::rowLabel(int row) const {
     if (row < 0) return {};
-    const QString text = m_rowText ? m_rowText(row).simplified() : QString();
+    QString text = m_rowText ? m_rowText(row) : QString();
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u';') {
+            text.truncate(i);
+            break;
+        }
+    }
+    text = text.simplified();
+    const qsizetype colon = text.indexOf(u':');
+    if (colon > 0 && !text.left(colon).contains(u' ') && !text.left(colon).contains(u'\''))
+        text = text.mid(colon + 1).trimmed();
     return QString::number(row + 1) + QStringLiteral(": ") + text;
 }
 
@@ -502,12 +519,20 @@ void BusAnalyserWindow::updateStatus() {
 }
 
 void BusAnalyserWindow::fit() {
-    m_view.pixelsPerSample = std::clamp(
-        m_diagram->waveWidth() / std::max<double>(1, static_cast<double>(m_recorder.size())),
-        kMinPixelsPerSample, kMaxPixelsPerSample);
-    m_view.firstSample = static_cast<double>(m_recorder.firstNumber());
-    m_view.follow = true;
+    const SampleRange range = exportRange();
+    const double count = std::max<double>(1, static_cast<double>(range.last - range.first));
+    m_view.pixelsPerSample =
+        std::clamp(m_diagram->waveWidth() / count, kMinPixelsPerSample, kMaxPixelsPerSample);
+    m_view.firstSample = static_cast<double>(range.first);
+    m_view.follow = !m_view.selectionEnd;
     updateScrollBar();
+    m_diagram->update();
+}
+
+void BusAnalyserWindow::selectRange(std::uint64_t first, std::uint64_t last) {
+    setCursorSample(first);
+    if (!m_view.cursor) return;
+    m_view.selectionEnd = std::clamp(last, *m_view.cursor, m_recorder.total() - 1);
     m_diagram->update();
 }
 

@@ -104,8 +104,10 @@ class BusAnalyserWindow : public QWidget {
     bool recording() const;
     /// Re-reads the recording: lanes, scroll range, status, and a repaint.
     void refresh();
-    /// Shows every sample.
+    /// Shows the selected samples, or every sample when nothing is selected.
     void fit();
+    /// Selects samples first..last (both included): the cursor goes to `first`.
+    void selectRange(std::uint64_t first, std::uint64_t last);
     /// Zooms by a factor around the sample at diagram x (centre when negative).
     void zoom(double factor, int x = -1);
     /// Puts the cursor on a sample and shows every lane's value there.

@@ -102,7 +102,8 @@ void BusAnalyserTest::showsLanesAfterARunAndTheCursorReadsEveryLane() {
     analyser.setCursorSample(strobe);
     const QString text = analyser.cursorText();
     QVERIFY2(text.contains("phase Setting command MW = 0"), qPrintable(text));
-    QVERIFY2(text.contains("SMR A"), qPrintable(text));
+    QVERIFY2(text.contains(QString(", row %1: SMR A, phase").arg(recorder.sample(strobe).row + 1)),
+             qPrintable(text));
     for (const char* value : {"AB=2000", "DB=5A", "MW=0", "MR=1", "IT=Z"})
         QVERIFY2(text.contains(value), qPrintable(text));
     QCOMPARE(analyser.findChild<QLabel*>("AnalyserCursor")->text(), text);
@@ -112,6 +113,14 @@ void BusAnalyserTest::showsLanesAfterARunAndTheCursorReadsEveryLane() {
     analyser.moveLane(2, -2);          // MW first
     QVERIFY(analyser.view().lanes.front().signal.name == "MW");
     QVERIFY(!analyser.view().lanes[8].visible);
+
+    // Fit shows the selection when there is one.
+    analyser.selectRange(strobe - 2, strobe + 97);
+    analyser.fit();
+    QCOMPARE(analyser.view().firstSample, static_cast<double>(strobe - 2));
+    QCOMPARE(analyser.view().pixelsPerSample, analyser.diagram().waveWidth() / 100.0);
+    QCOMPARE(analyser.exportRange().first, strobe - 2);
+    QCOMPARE(analyser.exportRange().last, strobe + 98);
 }
 
 void BusAnalyserTest::clickingASampleSelectsItsRowInTheEditor() {

@@ -26,7 +26,7 @@ class TraceExport : public RamTestRecording {
                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         std::vector<WatchPoint> points;
-        for (const char* name : {"2:15", "AB13"}) // the 74138's RAM select, an address line
+        for (const char* name : {"2:14", "AB13"}) // the 74138's RAM select, an address line
             points.push_back({name, *parseWatchPoint(sim->boardSimulation()->board(), name)});
         recorder.setWatchPoints(points);
         sim->RunButtonClick();
@@ -128,7 +128,7 @@ TEST_F(TraceExport, GtkwaveReadsTheVcdBackWithEveryValue) {
     const VcdChanges changes = parseVcd(readText(back.string()));
     const auto signals = traceSignals(recorder);
     ASSERT_EQ(signals.size(), 14u);
-    std::map<std::string, std::string> vcdNames = {{"2:15", "w_2_15"}};
+    std::map<std::string, std::string> vcdNames = {{"2:14", "w_2_14"}};
     int mismatches = 0;
     for (std::uint64_t n = recorder.firstNumber(); n < recorder.total() && mismatches < 5; ++n) {
         const BusSample& sample = recorder.sample(n);
@@ -169,7 +169,7 @@ TEST_F(TraceExport, WaveDromJsonHasALanePerSignalWithOneCharacterPerSample) {
     }
     const std::vector<std::string> expected = {"AB",   "DB",   "MW",  "MR",   "IW", "IR",
                                                "IA",   "IT",   "RY",  "BQ",   "BA", "PROBE",
-                                               "2:15", "AB13", "row", "phase"};
+                                               "2:14", "AB13", "row", "phase"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(doc["signal"][0]["data"][0], "2000");
     EXPECT_EQ(doc["signal"][2]["wave"], "1.01..") << "MW strobes in the third sample only";
@@ -184,7 +184,7 @@ TEST_F(TraceExport, CsvHasARowPerSampleAndAColumnPerSignal) {
     std::istringstream in(out.str());
     std::string header;
     std::getline(in, header);
-    EXPECT_EQ(header, "sample,instruction,row,phase,AB,DB,MW,MR,IW,IR,IA,IT,RY,BQ,BA,PROBE,2:15,"
+    EXPECT_EQ(header, "sample,instruction,row,phase,AB,DB,MW,MR,IW,IR,IA,IT,RY,BQ,BA,PROBE,2:14,"
                       "AB13,DB driver,settle");
     std::vector<std::string> rows;
     for (std::string row; std::getline(in, row);)
@@ -207,7 +207,7 @@ TEST(VelkorRunTrace, WritesTheTraceNamedOnTheCommandLine) {
     };
     const std::string csv = (dir / "t.csv").string();
     const Case cases[] = {
-        {{"--trace", csv, "--watch", "2:15", "--watch", "ry"}, runexit::kEnd, ""},
+        {{"--trace", csv, "--watch", "2:14", "--watch", "ry"}, runexit::kEnd, ""},
         {{"--trace", (dir / "t.txt").string()}, runexit::kUsage, ".vcd, .json or .csv"},
         {{"--trace", csv, "--watch", "9:1"}, runexit::kUsage, "no contact 9:1"},
         {{"--watch", "MW"}, runexit::kUsage, "--watch needs --trace"},
@@ -222,7 +222,7 @@ TEST(VelkorRunTrace, WritesTheTraceNamedOnTheCommandLine) {
     }
     const std::string text = readText(csv);
     EXPECT_EQ(text.rfind("sample,instruction,row,phase,AB,DB,MW", 0), 0u);
-    EXPECT_NE(text.find(",2:15,RY,DB driver,settle\n"), std::string::npos);
+    EXPECT_NE(text.find(",2:14,RY,DB driver,settle\n"), std::string::npos);
     EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 640);
     fs::remove_all(dir);
 }
