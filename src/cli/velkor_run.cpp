@@ -4,10 +4,10 @@
 #include "cpu/simulator.h"
 #include "editor/board_editor.h"
 #include "machine/program_editor.h"
-#include "velkor/version.h"
 #include "trace/bus_recorder.h"
 #include "trace/trace_export.h"
 #include "trace/watch_points.h"
+#include "velkor/version.h"
 
 #include <algorithm>
 #include <cctype>
