@@ -63,7 +63,8 @@ void BusAnalyserTest::opensFromTheToolsMenuAsASeparateWindow() {
     Window w;
     QVERIFY(w.busAnalyser() == nullptr);
     const QList<QAction*> tools = w.findChild<QMenu*>("ToolsMenu")->actions();
-    QCOMPARE(tools.size(), 1);
+    QVERIFY(!tools.isEmpty());
+    QCOMPARE(tools.at(0), w.menuItem("ToolsBusAnalyser"));
     tools.at(0)->trigger();
     BusAnalyserWindow* analyser = w.busAnalyser();
     QVERIFY(analyser != nullptr);
