@@ -362,6 +362,8 @@ bool Simulator::fastPathOpen() {
         m_flags.stopRequested != 0)
         return false;
     if (m_cpu->IE == 0) return true;
+    // A bus recorder takes a sample at every interrupt test's idle settle.
+    if (m_activity != nullptr) return false;
     if (!m_board.idleSettled()) return false;
     const int it = m_board.readBusData() & kBusIT;
     return it == m_flags.lastIntLevel && (it == 0 || m_options.intOnLevel == 0);

@@ -112,6 +112,21 @@ TEST_F(RamTestRecording, EveryRunStartsANewRecordingWithItsReset) {
     EXPECT_GT(last.instruction, 64u * 12) << "instruction counts grow through the run";
 }
 
+TEST_F(RamTestRecording, EveryInterruptTestOfARunIsSampled) {
+    // With interrupts enabled every instruction ends with an idle settle of
+    // the interrupt test, also between register-only lines.
+    editor.rows = {"MVI A,100", "EIT", "loop: DEC A", "JNZ loop"};
+    sim->RunButtonClick();
+    ASSERT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+    std::vector<std::uint64_t> tested;
+    for (std::uint64_t n = recorder.firstNumber(); n < recorder.total(); ++n)
+        if (phaseOf(recorder.sample(n)) == busaction::kInterruptTest)
+            tested.push_back(recorder.sample(n).instruction);
+    ASSERT_EQ(tested.size(), 200u) << "one per DEC and JNZ";
+    for (std::size_t k = 1; k < tested.size(); ++k)
+        EXPECT_EQ(tested[k], tested[k - 1] + 1);
+}
+
 TEST_F(RamTestRecording, ADetachedRecorderRecordsNothing) {
     recorder.detach();
     EXPECT_EQ(sim->boardSimulation()->settleObserver(), nullptr);
