@@ -16,6 +16,13 @@ function(velkor_core_library name)
     endif()
 endfunction()
 
+# velkor_node_program(TARGET)
+# A WebAssembly program run by Node (tests, the runner): it reaches the real
+# file system and exits with its own status.
+function(velkor_node_program name)
+    target_link_options(${name} PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+endfunction()
+
 # velkor_add_test(NAME SOURCES ... [LIBS lib ...] [QT])
 # A GoogleTest executable registered with CTest. With QT, the test runs on the
 # offscreen platform so that no display server is needed.
@@ -24,6 +31,9 @@ function(velkor_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    if(VELKOR_WEB)
+        velkor_node_program(${name})
+    endif()
     set(props)
     if(ARG_QT)
         set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -13,7 +13,12 @@ packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libgmoc
           dpkg-dev file help2man librsvg2-bin lintian desktop-file-utils appstream
           libxml2-utils
           # the fuzz targets: clang, and its libFuzzer and sanitizer runtimes
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          # the browser edition: WebAssembly build, tests under Node and Chromium
+          emscripten chromium)
+# Node comes from Debian unless the machine has one already (which then brings npm).
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

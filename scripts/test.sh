@@ -2,8 +2,8 @@
 # Installs what is missing, then builds and runs every test: the whole project
 # (window tests on the offscreen platform), the Debian package and its checks,
 # the core libraries once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and finally each fuzz target for a short fixed
-# time.
+# UndefinedBehaviorSanitizer, each fuzz target for a short fixed time, and the
+# browser edition (scripts/web-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -21,3 +21,4 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 bash scripts/fuzz.sh -t 40
+bash scripts/web-test.sh

@@ -1,0 +1,377 @@
+// The page side of the browser edition: the controls of the window and the
+// JavaScript half of the core's interfaces (see web/velkor_web.cpp).
+'use strict';
+
+const COMMANDS = ['SyntaxButton', 'ResetButton', 'RunButton', 'StepButton', 'StopButton'];
+const EXAMPLES = ['hello', 'echo', 'gates', 'input_port', 'output_port', 'interrupts',
+                  'keypad_scan', 'multiplexers', 'async_bus', 'ram_test'];
+const FONT_STAND_INS = { 'Arial': 'Liberation Sans', 'MS Sans Serif': 'Liberation Sans',
+                         'Courier': 'Liberation Mono', 'Courier New': 'Liberation Mono',
+                         'Times New Roman': 'Liberation Serif' };
+const $ = (id) => document.getElementById(id);
+const css = (n) => `rgb(${n & 255},${(n >> 8) & 255},${(n >> 16) & 255})`;
+
+// --- Drawing surface on the board canvas --------------------------------------
+// Same calls and coordinates as the desktop surface; shapes are drawn on pixel
+// centres without smoothing, and not-xor marks invert pixel by pixel.
+class CanvasSurface {
+  constructor(canvas) {
+    this.ctx = canvas.getContext('2d', { willReadFrequently: true });
+    this.mask = document.createElement('canvas');
+    this.mask.width = canvas.width; this.mask.height = canvas.height;
+    this.maskCtx = this.mask.getContext('2d', { willReadFrequently: true });
+    this.ctx.imageSmoothingEnabled = false;
+    this.ctx.fillStyle = 'white'; this.ctx.fillRect(0, 0, canvas.width, canvas.height);
+    this.pen = 0; this.penWidth = 1; this.notXor = false; this.brush = 0xffffff;
+    this.fontFamily = 'Liberation Sans'; this.fontSize = 8; this.fontColor = 0; this.x = 0; this.y = 0;
+  }
+  call(op, a, b, c, d, e, f, g, h) {
+    switch (op) {
+    case 'penColor': this.pen = a; break;
+    case 'penWidth': this.penWidth = Math.max(1, a); break;
+    case 'penMode': this.notXor = a === 1; break;
+    case 'brushColor': this.brush = a; break;
+    case 'fontSize': this.fontSize = Math.max(1, a); break;
+    case 'fontColor': this.fontColor = a; break;
+    case 'moveTo': this.x = a; this.y = b; break;
+    case 'rectangle':
+      this.ctx.fillStyle = css(this.brush); this.ctx.fillRect(a, b, c - a, d - b);
+      this.stroke((ctx) => ctx.rect(a + 0.5, b + 0.5, c - a - 1, d - b - 1), a, b, c, d);
+      break;
+    case 'ellipse': {
+      const path = (ctx) => ctx.ellipse((a + c - 1) / 2, (b + d - 1) / 2, (c - a - 1) / 2,
+                                        (d - b - 1) / 2, 0, 0, 2 * Math.PI);
+      this.ctx.beginPath(); path(this.ctx); this.ctx.fillStyle = css(this.brush); this.ctx.fill();
+      this.stroke(path, a, b, c, d);
+      break;
+    }
+    case 'arc': {
+      const cx = (a + c - 1) / 2, cy = (b + d - 1) / 2;
+      const start = Math.atan2(e - cx, 0) * 0 + Math.atan2(f - cy, e - cx);
+      const end = Math.atan2(h - cy, g - cx);
+      // Counter-clockwise as seen on the screen.
+      this.stroke((ctx) => ctx.ellipse(cx, cy, (c - a - 1) / 2, (d - b - 1) / 2, 0, start, end, true),
+                  a, b, c, d);
+      break;
+    }
+    case 'lineTo': {
+      const x0 = this.x, y0 = this.y, off = this.penWidth % 2 ? 0.5 : 0;
+      this.stroke((ctx) => { ctx.moveTo(x0 + off, y0 + off); ctx.lineTo(a + off, b + off); },
+                  Math.min(x0, a), Math.min(y0, b), Math.max(x0, a) + 1, Math.max(y0, b) + 1);
+      this.x = a; this.y = b;
+      break;
+    }
+    }
+  }
+  stroke(path, l, t, r, b) {
+    if (!this.notXor) {
+      const ctx = this.ctx;
+      ctx.beginPath(); path(ctx);
+      ctx.strokeStyle = css(this.pen); ctx.lineWidth = this.penWidth; ctx.lineCap = 'butt';
+      ctx.stroke();
+      return;
+    }
+    // Not-xor: the shape's pixels become NOT (pen XOR pixel).
+    const m = this.penWidth + 1;
+    const x = Math.max(0, l - m), y = Math.max(0, t - m);
+    const w = Math.min(this.mask.width, r + m) - x, hgt = Math.min(this.mask.height, b + m) - y;
+    if (w <= 0 || hgt <= 0) return;
+    const mc = this.maskCtx;
+    mc.clearRect(x, y, w, hgt); mc.beginPath(); path(mc);
+    mc.strokeStyle = 'black'; mc.lineWidth = this.penWidth; mc.lineCap = 'butt'; mc.stroke();
+    const mask = mc.getImageData(x, y, w, hgt).data;
+    const image = this.ctx.getImageData(x, y, w, hgt);
+    const px = image.data, pen = [this.pen & 255, (this.pen >> 8) & 255, (this.pen >> 16) & 255];
+    for (let i = 0; i < px.length; i += 4) {
+      if (mask[i + 3] < 128) continue;
+      for (let k = 0; k < 3; ++k) px[i + k] = 255 - ((pen[k] ^ px[i + k]) & 255);
+    }
+    this.ctx.putImageData(image, x, y);
+  }
+  text(op, x, y, text) {
+    if (op === 'fontName') { this.fontFamily = FONT_STAND_INS[text] || text; return; }
+    const ctx = this.ctx;
+    ctx.font = `${this.fontSize}pt "${this.fontFamily}"`;
+    ctx.textBaseline = 'top';
+    const width = Math.ceil(ctx.measureText(text).width);
+    const height = Math.ceil(this.fontSize * 96 / 72 * 1.15);
+    ctx.fillStyle = css(this.brush); ctx.fillRect(x, y, width, height);
+    ctx.fillStyle = css(this.fontColor); ctx.fillText(text, x, y);
+  }
+}
+
+// --- Program editor: a text area over a coloured copy ------------------------
+// Offsets count every line break as two characters, as the core expects.
+class ProgramEditorView {
+  constructor(text, view) {
+    this.area = text; this.view = view;
+    this.colors = []; this.bold = []; this.defaultColor = 0;
+    this.isModified = false; this.selectionShown = false; this.last = '';
+    this.area.addEventListener('input', () => this.edited());
+    this.area.addEventListener('scroll', () => { this.view.scrollTop = this.area.scrollTop;
+                                                 this.view.scrollLeft = this.area.scrollLeft; });
+    this.area.addEventListener('focus', () => this.render());
+    this.area.addEventListener('blur', () => this.render());
+  }
+  setText(text) {
+    this.area.value = text.replace(/\r\n?/g, '\n');
+    this.last = this.area.value;
+    this.colors = new Array(this.last.length).fill(this.defaultColor);
+    this.bold = new Array(this.last.length).fill(false);
+    this.render();
+  }
+  // Typed text takes the default colour; the rest keeps its colour and bold.
+  edited() {
+    const now = this.area.value, old = this.last;
+    let p = 0;
+    while (p < now.length && p < old.length && now[p] === old[p]) ++p;
+    let s = 0;
+    while (s < now.length - p && s < old.length - p &&
+           now[now.length - 1 - s] === old[old.length - 1 - s]) ++s;
+    const added = now.length - p - s;
+    this.colors.splice(p, old.length - p - s, ...new Array(added).fill(this.defaultColor));
+    this.bold.splice(p, old.length - p - s, ...new Array(added).fill(false));
+    this.last = now; this.isModified = true;
+    this.render();
+    if (this.onChange) this.onChange();
+  }
+  toIndex(offset) {
+    const t = this.area.value;
+    let o = 0;
+    for (let i = 0; i < t.length; ++i) {
+      if (o >= offset) return i;
+      o += t[i] === '\n' ? 2 : 1;
+    }
+    return t.length;
+  }
+  toOffset(index) {
+    const t = this.area.value;
+    let o = 0;
+    for (let i = 0; i < index && i < t.length; ++i) o += t[i] === '\n' ? 2 : 1;
+    return o;
+  }
+  rowCount() { return this.area.value.split('\n').length; }
+  rowText(row) { return this.area.value.split('\n')[row] ?? ''; }
+  select(start, length) {
+    this.area.setSelectionRange(this.toIndex(start), this.toIndex(start + length));
+    this.render();
+  }
+  selectionStart() { return this.toOffset(this.area.selectionStart); }
+  setSelectionVisible(visible) { this.selectionShown = visible; this.render(); }
+  selectionColor() { return this.colors[this.area.selectionStart] ?? this.defaultColor; }
+  apply(values, value) {
+    for (let i = this.area.selectionStart; i < this.area.selectionEnd; ++i) values[i] = value;
+    this.render();
+  }
+  setSelectionColor(color) { this.apply(this.colors, color); }
+  setSelectionBold(bold) { this.apply(this.bold, bold); }
+  setDefaultColor(color) { this.defaultColor = color; }
+  modified() { return this.isModified; }
+  setModified(modified) { this.isModified = modified; }
+  setReadOnly(readOnly) { this.area.readOnly = readOnly; }
+  focus() { this.area.focus(); }
+  render() {
+    const t = this.area.value, from = this.area.selectionStart, to = this.area.selectionEnd;
+    const showSel = this.selectionShown && document.activeElement !== this.area;
+    const esc = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;');
+    let html = '', run = '', key = null;
+    const flush = () => {
+      if (!run) return;
+      const [color, bold, sel] = key.split(',');
+      html += `<span style="color:${css(+color)}${bold === 'true' ? ';font-weight:bold' : ''}"` +
+              `${sel === 'true' ? ' class="sel"' : ''}>${esc(run)}</span>`;
+      run = '';
+    };
+    for (let i = 0; i < t.length; ++i) {
+      const k = `${this.colors[i] ?? 0},${!!this.bold[i]},${showSel && i >= from && i < to}`;
+      if (k !== key) { flush(); key = k; }
+      run += t[i];
+    }
+    flush();
+    this.view.innerHTML = html + '\n';
+  }
+}
+
+// --- Message boxes as modal dialogs --------------------------------------------
+// Answers as the core numbers them: Ok 0, Yes 1, No 2, Cancel 3.
+function messageBox(caption, text, icon, buttons) {
+  const dialog = $('messageBox');
+  dialog.querySelector('.caption').textContent = caption;
+  dialog.querySelector('.text').textContent = text;
+  const row = dialog.querySelector('.buttons');
+  row.textContent = '';
+  const choices = buttons === 1 ? [['Yes', 1], ['No', 2], ['Cancel', 3]] : [['OK', 0]];
+  return new Promise((resolve) => {
+    const close = (answer) => { dialog.close(); resolve(answer); };
+    for (const [label, answer] of choices) {
+      const button = document.createElement('button');
+      button.textContent = label;
+      button.addEventListener('click', () => close(answer));
+      row.appendChild(button);
+    }
+    dialog.oncancel = (event) => { event.preventDefault(); close(buttons === 1 ? 3 : 0); };
+    dialog.showModal();
+    row.firstChild.focus();
+  });
+}
+
+// --- The register panel ------------------------------------------------------
+function buildRegisterPanel() {
+  const panel = $('Panel1');
+  const add = (html) => panel.insertAdjacentHTML('beforeend', html);
+  const edit = (id, l, t, w) =>
+    `<input id="${id}" readonly style="left:${l}px;top:${t}px;width:${w}px">`;
+  const label = (id, text, l, t) => `<label id="${id}" style="left:${l}px;top:${t}px">${text}</label>`;
+  ['PC', 'SP', 'MP'].forEach((n, i) => {
+    const y = 10 + i * 26;
+    add(label('Label' + n, n, 8, y + 3) + edit('Edit' + n, 32, y, 52) + edit('Edit' + n + 'h', 88, y, 60));
+  });
+  ['A', 'B', 'C', 'D'].forEach((n, i) => {
+    const y = 10 + i * 26;
+    add(label('Label' + n, n, 162, y + 3) + edit('Edit' + n, 178, y, 40) + edit('Edit' + n + 'h', 222, y, 44));
+  });
+  [['CY', 'EditFCY'], ['Z', 'EditFZ'], ['IE', 'EditFI']].forEach(([l, e], i) => {
+    const y = 10 + i * 26;
+    add(label('LabelF' + l, l, 278, y + 3) + edit(e, 298, y, 22));
+  });
+  let stack = '<fieldset id="Zasobnik"><legend>Stack</legend>';
+  for (let row = 0; row < 4; ++row) {
+    const y = 18 + row * 25 - 14, n = row + 1;
+    stack += `<label id="stack${n}" style="left:4px;top:${y + 3}px;width:40px;text-align:right"></label>` +
+             edit('EditS' + n, 48, y, 34) + label(`stack${n}p`, '', 85, y + 3);
+  }
+  stack += '<button id="ButtonUp" style="left:26px">&#9650;</button>' +
+           '<button id="ButtonDown" style="left:52px">&#9660;</button></fieldset>';
+  add(stack + '<pre id="Displej1"></pre>');
+}
+
+function buildKeypad(onDown, onUp, onClick) {
+  const pad = $('Panel4');
+  for (let key = 0; key < 16; ++key) {
+    const b = document.createElement('button');
+    const digit = key.toString(16).toUpperCase();
+    b.id = 'Button' + digit; b.textContent = digit;
+    b.style.left = `${(key % 4) * 32}px`; b.style.top = `${(3 - Math.floor(key / 4)) * 32}px`;
+    b.addEventListener('mousedown', () => onDown(key));
+    b.addEventListener('mouseup', () => onUp(key));
+    b.addEventListener('click', () => onClick(key));
+    pad.appendChild(b);
+  }
+}
+
+function download(name, bytes) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes]));
+  link.download = name;
+  link.click();
+  URL.revokeObjectURL(link.href);
+}
+
+// --- Start-up ------------------------------------------------------------------
+var Module = {
+  velkor: null,
+  onRuntimeInitialized() { startPage(this); },
+};
+
+function startPage(module) {
+  buildRegisterPanel();
+  const editor = new ProgramEditorView($('editorText'), $('editorView'));
+  let shift = false;
+  document.addEventListener('keydown', (e) => { if (e.key === 'Shift') shift = true; });
+  document.addEventListener('keyup', (e) => { if (e.key === 'Shift') shift = false; });
+  module.velkor = {
+    editor,
+    surface: new CanvasSurface($('board')),
+    messageBox,
+    setCommandEnabled(button, enabled) { $(COMMANDS[button]).disabled = !enabled; },
+    setMicroHelp(text) { $('MicroHelp').textContent = text; },
+    setDisplayLines(text) { const d = $('Displej1'); d.textContent = text; d.scrollTop = d.scrollHeight; },
+    shiftHeld() { return shift; },
+    focusMain() { $('client').focus(); },
+    setDisplayEnabled(enabled) { $('Displej1').classList.toggle('disabled', !enabled); },
+    showTexts(lines) {
+      for (const line of lines.split('\n')) {
+        const at = line.indexOf('=');
+        if (at < 0) continue;
+        const element = $(line.slice(0, at));
+        if (!element) continue;
+        if ('value' in element && element.tagName === 'INPUT') element.value = line.slice(at + 1);
+        else element.textContent = line.slice(at + 1);
+      }
+    },
+  };
+
+  // Commands that may run the program or show a message box suspend the core,
+  // and only one of them can be under way; Stop, keys and the keypad work meanwhile.
+  const call = (name, ...args) =>
+    module.ccall(name, null, args.map(() => 'number'), args, { async: true });
+  let busy = null;
+  const window_ = module.ccall('velkor_create', 'number', [], []);
+  const command = (name, ...args) => {
+    if (busy) return busy;
+    busy = Promise.resolve(call(name, window_, ...args)).finally(() => { busy = null; });
+    return busy;
+  };
+  const now = (name, ...args) => module.ccall(name, null, args.map(() => 'number'), [window_, ...args]);
+  const names = { SyntaxButton: 'velkor_syntax', ResetButton: 'velkor_reset', RunButton: 'velkor_run',
+                  StepButton: 'velkor_step' };
+  for (const [id, fn] of Object.entries(names)) $(id).addEventListener('click', () => command(fn));
+  $('StopButton').addEventListener('click', () => now('velkor_stop'));
+  $('BreakButton').addEventListener('click', () => command('velkor_break', 0));
+  $('ClearBreakButton').addEventListener('click', () => command('velkor_break', 1));
+  $('ClearBreakAllButton').addEventListener('click', () => command('velkor_break', 2));
+  $('ButtonUp').addEventListener('click', () => command('velkor_stack_scroll', 1));
+  $('ButtonDown').addEventListener('click', () => command('velkor_stack_scroll', 0));
+  buildKeypad((k) => now('velkor_keypad', 0, k), (k) => now('velkor_keypad', 1, k),
+              (k) => now('velkor_keypad', 2, k));
+  // Browser key codes are the key numbers the key services expect.
+  $('client').addEventListener('keydown', (e) => { if (e.target === $('client')) now('velkor_key_down', e.keyCode); });
+  $('client').addEventListener('keyup', (e) => { if (e.target === $('client')) now('velkor_key_up'); });
+  $('board').addEventListener('mousedown', (e) => {
+    const r = $('board').getBoundingClientRect();
+    command('velkor_mouse_down', e.button === 2 ? 1 : e.button === 1 ? 2 : 0,
+            Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top), -1, 255);
+  });
+  $('board').addEventListener('contextmenu', (e) => e.preventDefault());
+
+  const loadScheme = async (bytes) => {
+    module.FS.writeFile('/opened.sch', bytes);
+    await module.ccall('velkor_load_scheme', 'number', ['number', 'string'], [window_, '/opened.sch'],
+                       { async: true });
+  };
+  const readBytes = (file) => file.arrayBuffer().then((b) => new Uint8Array(b));
+  const latin1 = (bytes) => Array.from(bytes, (b) => String.fromCharCode(b)).join('');
+  $('openProgram').addEventListener('change', async (e) => {
+    if (e.target.files[0]) editor.setText(latin1(await readBytes(e.target.files[0])));
+    e.target.value = '';
+  });
+  $('openScheme').addEventListener('change', async (e) => {
+    if (e.target.files[0] && !busy) await loadScheme(await readBytes(e.target.files[0]));
+    e.target.value = '';
+  });
+  $('saveProgram').addEventListener('click', () =>
+    download('program.asm', Uint8Array.from(editor.area.value.replace(/\n/g, '\r\n'),
+                                            (c) => c.charCodeAt(0) & 255)));
+  $('saveScheme').addEventListener('click', async () => {
+    if (busy) return;
+    await module.ccall('velkor_save_scheme', 'number', ['number', 'string'], [window_, '/saved.sch'],
+                       { async: true });
+    try { download('scheme.sch', module.FS.readFile('/saved.sch')); } catch (err) { /* not saved */ }
+  });
+  const menu = $('examples');
+  for (const name of EXAMPLES) menu.insertAdjacentHTML('beforeend', `<option>${name}</option>`);
+  menu.addEventListener('change', async () => {
+    const name = menu.value;
+    menu.value = '';
+    if (!name || busy) return;
+    const get = (ext) => fetch(`examples/${name}.${ext}`).then((r) => r.arrayBuffer())
+                                                        .then((b) => new Uint8Array(b));
+    editor.setText(latin1(await get('asm')));
+    await loadScheme(await get('sch'));
+  });
+
+  // The 50 ms display timer.
+  setInterval(() => now('velkor_timer'), 50);
+  module.page = { editor, command, loadScheme, isBusy: () => busy !== null, window: window_ };
+  command('velkor_activate').then(() => { document.body.dataset.ready = '1'; });
+}

@@ -1,0 +1,136 @@
+// Browser tests of the page in headless Chromium (Debian's, never a download).
+// The page is served from the build's site folder by a small static server.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const site = process.env.VELKOR_SITE;
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+                '.wasm': 'application/wasm' };
+let server, browser, base;
+
+before(async () => {
+  assert.ok(site && fs.existsSync(path.join(site, 'index.html')), 'VELKOR_SITE names the built page');
+  server = http.createServer((request, response) => {
+    const file = path.join(site, path.normalize(decodeURIComponent(request.url.split('?')[0])));
+    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      response.writeHead(404); response.end(); return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await puppeteer.launch({ executablePath: chromium, headless: true,
+                                     args: ['--no-sandbox', '--disable-gpu'] });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+// Opens the page and waits until the core has started; console errors are collected.
+async function openPage() {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('requestfailed', (r) => errors.push(`failed: ${r.url()}`));
+  await page.goto(base + 'index.html');
+  await page.waitForSelector('body[data-ready="1"]', { timeout: 20000 });
+  return { page, errors };
+}
+
+const value = (page, id) => page.$eval('#' + id, (e) => e.value);
+const displayText = (page) => page.$eval('#Displej1', (e) => e.textContent);
+const idle = (page) => page.waitForFunction(() => !Module.page.isBusy(), { timeout: 20000 });
+
+// Clicks the dialog's button and returns the caption and text it showed.
+async function answerDialog(page, button) {
+  await page.waitForSelector('#messageBox[open]', { timeout: 20000 });
+  const shown = await page.$eval('#messageBox', (d) => ({
+    caption: d.querySelector('.caption').textContent, text: d.querySelector('.text').textContent,
+    buttons: Array.from(d.querySelectorAll('button'), (b) => b.textContent) }));
+  const buttons = await page.$$('#messageBox .buttons button');
+  await buttons[shown.buttons.indexOf(button)].click();
+  return shown;
+}
+
+test('the page loads without console errors and draws the board', async () => {
+  const { page, errors } = await openPage();
+  // The board canvas is no longer blank white: the bread board has been drawn.
+  const painted = await page.$eval('#board', (c) => {
+    const d = c.getContext('2d').getImageData(0, 250, 982, 400).data;
+    let other = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] < 700) ++other;
+    return other;
+  });
+  assert.ok(painted > 1000, `board pixels painted: ${painted}`);
+  assert.strictEqual(await page.$eval('#Label_syn', (e) => e.textContent), 'Synchronous bus mode');
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+test('a typed program passes Syntax and runs to its display text and registers', async () => {
+  const { page, errors } = await openPage();
+  await page.click('#editorText');
+  await page.keyboard.type('MVI A,7\nMVI B,5\nADD A,B\nMVI D,79\nSCALL dsp\nMVI D,75\nSCALL dsp\n');
+  await page.click('#SyntaxButton');
+  assert.deepStrictEqual(await answerDialog(page, 'OK'),
+                         { caption: 'Program check', text: 'Program syntax OK!', buttons: ['OK'] });
+  await idle(page);
+  await page.click('#RunButton');
+  await idle(page);
+  assert.strictEqual(await displayText(page), 'OK');
+  assert.strictEqual(await value(page, 'EditA'), '12');
+  assert.strictEqual(await value(page, 'EditB'), '5');
+  assert.strictEqual(await value(page, 'EditAh'), '0C');
+  assert.strictEqual(await page.$eval('#RunButton', (b) => b.disabled), false);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+test('a syntax error is shown with the error caption', async () => {
+  const { page } = await openPage();
+  await page.click('#editorText');
+  await page.keyboard.type('MVI A,7\nBOGUS 1\n');
+  await page.click('#SyntaxButton');
+  const shown = await answerDialog(page, 'OK');
+  assert.strictEqual(shown.caption, 'Syntax Error');
+  await idle(page);
+  await page.close();
+});
+
+test('ram_test with its scheme ends with RAM OK', async () => {
+  const { page, errors } = await openPage();
+  await page.select('#examples', 'ram_test');
+  await page.waitForFunction(() => Module.page.editor.area.value.includes('RAM test'));
+  await idle(page);
+  await page.click('#RunButton');
+  await page.waitForFunction(() => document.getElementById('Displej1').textContent.includes('RAM'),
+                             { timeout: 30000 });
+  await idle(page);
+  assert.match(await displayText(page), /RAM OK/);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+test('a corrupted scheme shows File corrupted! and keeps the board', async () => {
+  const { page } = await openPage();
+  await page.select('#examples', 'ram_test');
+  await page.waitForFunction(() => Module.page.editor.area.value.includes('RAM test'));
+  await idle(page);
+  const before = await page.$eval('#board', (c) => c.toDataURL());
+  const loading = page.evaluate(() => Module.page.loadScheme(new Uint8Array([1, 2, 3, 255, 0, 7])));
+  const shown = await answerDialog(page, 'OK');
+  await loading;
+  assert.strictEqual(shown.text, 'File corrupted!');
+  assert.strictEqual(await page.$eval('#board', (c) => c.toDataURL()), before);
+  await page.close();
+});

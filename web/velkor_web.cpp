@@ -1,0 +1,322 @@
+// The browser side of the core's interfaces. Every call the core makes toward
+// the window goes to JavaScript (web/page/velkor.js, reached as Module.velkor);
+// the page drives the core through the small C API at the end of this file.
+//
+// The core's run loop is synchronous: it hands control to the window through
+// Host::processEvents and Host::waitForEvents and waits for message boxes. The
+// build uses Asyncify, so those calls suspend the WebAssembly stack and return
+// to the browser's event loop; a Run therefore works in the core's own time
+// slices and never blocks the page.
+#include "assembler/assembler.h"
+#include "board/drawing_surface.h"
+#include "cpu/simulator.h"
+#include "editor/board_editor.h"
+#include "machine/host.h"
+#include "machine/program_editor.h"
+
+#include <cstdlib>
+#include <emscripten.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velkor {
+namespace {
+
+// --- JavaScript side -----------------------------------------------------
+
+// Suspends the core until the dialog closes (Asyncify's sleep with a wake-up).
+EM_JS(int, js_message_box, (const char* caption, const char* text, int icon, int buttons), {
+    return Asyncify.handleSleep(function(wakeUp) {
+        Module.velkor.messageBox(UTF8ToString(caption), UTF8ToString(text), icon, buttons)
+            .then(wakeUp);
+    });
+});
+EM_JS(void, js_set_command_enabled, (int button, int enabled),
+      { Module.velkor.setCommandEnabled(button, enabled != 0); });
+EM_JS(void, js_set_micro_help, (const char* text),
+      { Module.velkor.setMicroHelp(UTF8ToString(text)); });
+EM_JS(void, js_set_display_lines, (const char* text),
+      { Module.velkor.setDisplayLines(UTF8ToString(text)); });
+EM_JS(int, js_shift_held, (), { return Module.velkor.shiftHeld() ? 1 : 0; });
+EM_JS(void, js_focus_main, (), { Module.velkor.focusMain(); });
+EM_JS(void, js_set_display_enabled, (int enabled),
+      { Module.velkor.setDisplayEnabled(enabled != 0); });
+
+EM_JS(int, js_editor_row_count, (), { return Module.velkor.editor.rowCount(); });
+EM_JS(char*, js_editor_row_text, (int row),
+      { return allocateUTF8(Module.velkor.editor.rowText(row)); });
+EM_JS(void, js_editor_select, (int start, int length),
+      { Module.velkor.editor.select(start, length); });
+EM_JS(int, js_editor_selection_start, (), { return Module.velkor.editor.selectionStart(); });
+EM_JS(void, js_editor_set_selection_visible, (int visible),
+      { Module.velkor.editor.setSelectionVisible(visible != 0); });
+EM_JS(int, js_editor_selection_color, (), { return Module.velkor.editor.selectionColor(); });
+EM_JS(void, js_editor_set_selection_color, (int color),
+      { Module.velkor.editor.setSelectionColor(color); });
+EM_JS(void, js_editor_set_selection_bold, (int bold),
+      { Module.velkor.editor.setSelectionBold(bold != 0); });
+EM_JS(void, js_editor_set_default_color, (int color),
+      { Module.velkor.editor.setDefaultColor(color); });
+EM_JS(int, js_editor_modified, (), { return Module.velkor.editor.modified() ? 1 : 0; });
+EM_JS(void, js_editor_set_modified, (int modified),
+      { Module.velkor.editor.setModified(modified != 0); });
+EM_JS(void, js_editor_set_read_only, (int readOnly),
+      { Module.velkor.editor.setReadOnly(readOnly != 0); });
+EM_JS(void, js_editor_focus, (), { Module.velkor.editor.focus(); });
+
+EM_JS(void, js_show_registers, (const char* texts),
+      { Module.velkor.showTexts(UTF8ToString(texts)); });
+
+EM_JS(void, js_draw, (const char* op, int a, int b, int c, int d, int e, int f, int g, int h),
+      { Module.velkor.surface.call(UTF8ToString(op), a, b, c, d, e, f, g, h); });
+EM_JS(void, js_draw_text, (const char* op, int x, int y, const char* text),
+      { Module.velkor.surface.text(UTF8ToString(op), x, y, UTF8ToString(text)); });
+
+// Row texts are Latin-1 in the core and UTF-8 on the JavaScript boundary.
+std::string toUtf8(const std::string& latin1) {
+    std::string out;
+    for (const char ch : latin1) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string fromUtf8(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0xC0 && c < 0xE0 && i + 1 < utf8.size()) {
+            const int code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+            out += code < 256 ? static_cast<char>(code) : '?';
+            ++i;
+        } else if (c >= 0x80) {
+            // Outside Latin-1: one stand-in per character, skipping its continuation bytes.
+            if (c >= 0xC0) out += '?';
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// --- The core's interfaces -------------------------------------------------
+
+class WebHost : public Host {
+  public:
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
+                             MessageButtons buttons) override {
+        const int answer = js_message_box(toUtf8(caption).c_str(), toUtf8(text).c_str(),
+                                          static_cast<int>(icon), static_cast<int>(buttons));
+        return static_cast<MessageAnswer>(answer);
+    }
+    void setCommandEnabled(CommandButton button, bool enabled) override {
+        js_set_command_enabled(static_cast<int>(button), enabled ? 1 : 0);
+    }
+    void setMicroHelp(const std::string& text) override { js_set_micro_help(toUtf8(text).c_str()); }
+    void setDisplayLines(const std::vector<std::string>& lines) override {
+        std::string joined;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) joined += '\n';
+            joined += lines[i];
+        }
+        js_set_display_lines(toUtf8(joined).c_str());
+    }
+    // Both return to the browser's event loop: clicks, keys and timers run there.
+    void processEvents() override { emscripten_sleep(0); }
+    void waitForEvents(int timeoutMs) override {
+        emscripten_sleep(static_cast<unsigned>(timeoutMs));
+    }
+    bool shiftHeld() const override { return js_shift_held() != 0; }
+    void focusMainWindow() override { js_focus_main(); }
+    void setDisplayEnabled(bool enabled) override { js_set_display_enabled(enabled ? 1 : 0); }
+};
+
+class WebProgramEditor : public ProgramEditor {
+  public:
+    int rowCount() const override { return js_editor_row_count(); }
+    std::string rowText(int row) const override {
+        char* text = js_editor_row_text(row);
+        std::string result = fromUtf8(text);
+        std::free(text);
+        return result;
+    }
+    void select(int start, int length) override { js_editor_select(start, length); }
+    int selectionStart() const override { return js_editor_selection_start(); }
+    void setSelectionVisible(bool visible) override {
+        js_editor_set_selection_visible(visible ? 1 : 0);
+    }
+    int selectionColor() const override { return js_editor_selection_color(); }
+    void setSelectionColor(int color) override { js_editor_set_selection_color(color); }
+    void setSelectionBold(bool bold) override { js_editor_set_selection_bold(bold ? 1 : 0); }
+    void setDefaultColor(int color) override { js_editor_set_default_color(color); }
+    bool modified() const override { return js_editor_modified() != 0; }
+    void setModified(bool modified) override { js_editor_set_modified(modified ? 1 : 0); }
+    void setReadOnly(bool readOnly) override { js_editor_set_read_only(readOnly ? 1 : 0); }
+    void setFocus() override { js_editor_focus(); }
+};
+
+// The page formats nothing itself: it gets "name=text" lines for its controls.
+void sendTexts(const std::vector<ControlText>& texts) {
+    std::string joined;
+    for (const ControlText& text : texts) {
+        joined += text.name;
+        joined += '=';
+        joined += text.text;
+        joined += '\n';
+    }
+    js_show_registers(joined.c_str());
+}
+
+class WebRegisterView : public RegisterView {
+  public:
+    void showRegisters(const RegisterValues& values, const StackWindow& stack) override {
+        std::vector<ControlText> texts = registerTexts(values);
+        const std::vector<ControlText> stackRows = stackTexts(stack);
+        texts.insert(texts.end(), stackRows.begin(), stackRows.end());
+        sendTexts(texts);
+    }
+    void showStack(const StackWindow& stack) override { sendTexts(stackTexts(stack)); }
+};
+
+class CanvasSurface : public DrawingSurface {
+  public:
+    void setPenColor(int color) override { js_draw("penColor", color, 0, 0, 0, 0, 0, 0, 0); }
+    void setPenWidth(int width) override { js_draw("penWidth", width, 0, 0, 0, 0, 0, 0, 0); }
+    void setPenMode(PenMode mode) override {
+        js_draw("penMode", mode == PenMode::NotXor ? 1 : 0, 0, 0, 0, 0, 0, 0, 0);
+    }
+    void setBrushColor(int color) override { js_draw("brushColor", color, 0, 0, 0, 0, 0, 0, 0); }
+    void setFontName(const std::string& name) override {
+        js_draw_text("fontName", 0, 0, name.c_str());
+    }
+    void setFontSize(int points) override { js_draw("fontSize", points, 0, 0, 0, 0, 0, 0, 0); }
+    void setFontColor(int color) override { js_draw("fontColor", color, 0, 0, 0, 0, 0, 0, 0); }
+    void rectangle(int left, int top, int right, int bottom) override {
+        js_draw("rectangle", left, top, right, bottom, 0, 0, 0, 0);
+    }
+    void ellipse(int left, int top, int right, int bottom) override {
+        js_draw("ellipse", left, top, right, bottom, 0, 0, 0, 0);
+    }
+    void arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override {
+        js_draw("arc", x1, y1, x2, y2, x3, y3, x4, y4);
+    }
+    void moveTo(int x, int y) override { js_draw("moveTo", x, y, 0, 0, 0, 0, 0, 0); }
+    void lineTo(int x, int y) override { js_draw("lineTo", x, y, 0, 0, 0, 0, 0, 0); }
+    void textOut(int x, int y, const std::string& text) override {
+        js_draw_text("textOut", x, y, toUtf8(text).c_str());
+    }
+    void invalidate() override {}
+};
+
+} // namespace
+
+/// One page's window: the interfaces, the simulator and the board editor.
+struct WebWindow {
+    WebHost host;
+    WebProgramEditor editor;
+    WebRegisterView view;
+    CanvasSurface surface;
+    Simulator simulator{host, editor, view};
+    BoardEditor boardEditor{*simulator.boardSimulation(), surface, host, simulator.options()};
+
+    WebWindow() {
+        simulator.boardSimulation()->setDrawingSurface(&surface);
+        simulator.FormCreate();
+        boardEditor.drawBoard();
+    }
+    bool runActive() { return simulator.flags().runActive != 0; }
+};
+
+} // namespace velkor
+
+using velkor::WebWindow;
+
+// --- The page's commands -------------------------------------------------------
+// Every command may show a message box or run the program, so the page calls
+// them as asynchronous functions (ccall with async: true).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE WebWindow* velkor_create() {
+    return new WebWindow();
+}
+EMSCRIPTEN_KEEPALIVE void velkor_activate(WebWindow* w) {
+    w->simulator.FormActivate();
+}
+EMSCRIPTEN_KEEPALIVE void velkor_syntax(WebWindow* w) {
+    velkor::SyntaxButtonClick(w->editor, w->host, w->simulator.program(), w->simulator.cpu());
+}
+EMSCRIPTEN_KEEPALIVE void velkor_run(WebWindow* w) {
+    w->simulator.RunButtonClick();
+}
+EMSCRIPTEN_KEEPALIVE void velkor_step(WebWindow* w) {
+    w->simulator.StepButtonClick();
+}
+EMSCRIPTEN_KEEPALIVE void velkor_stop(WebWindow* w) {
+    w->simulator.StopButtonClick();
+}
+EMSCRIPTEN_KEEPALIVE void velkor_reset(WebWindow* w) {
+    w->simulator.ResetButtonClick();
+}
+EMSCRIPTEN_KEEPALIVE void velkor_break(WebWindow* w, int which) {
+    if (which == 0) w->simulator.BreakButtonClick();
+    if (which == 1) w->simulator.ClearBreakButtonClick();
+    if (which == 2) w->simulator.ClearBreakAllButtonClick();
+}
+EMSCRIPTEN_KEEPALIVE void velkor_stack_scroll(WebWindow* w, int up) {
+    if (up != 0) {
+        w->simulator.ButtonUpClick();
+    } else {
+        w->simulator.ButtonDownClick();
+    }
+}
+/// The 50 ms display timer.
+EMSCRIPTEN_KEEPALIVE void velkor_timer(WebWindow* w) {
+    w->boardEditor.refreshDisplays();
+}
+EMSCRIPTEN_KEEPALIVE void velkor_redraw(WebWindow* w) {
+    w->boardEditor.drawBoard();
+}
+/// Loads the scheme the page wrote to `path` in the in-memory file system.
+EMSCRIPTEN_KEEPALIVE int velkor_load_scheme(WebWindow* w, const char* path) {
+    if (w->runActive()) return 1;
+    const int result = w->boardEditor.loadScheme(path);
+    w->boardEditor.drawBoard();
+    return result;
+}
+/// Saves the board to `path` in the in-memory file system for a download.
+EMSCRIPTEN_KEEPALIVE int velkor_save_scheme(WebWindow* w, const char* path) {
+    return w->boardEditor.saveScheme(path);
+}
+/// A mouse-down on the board: button 0 left, 1 right, 2 middle; chip < 0 means
+/// the wire colour `value`, otherwise the chip kind `value`.
+EMSCRIPTEN_KEEPALIVE void velkor_mouse_down(WebWindow* w, int button, int x, int y, int chip,
+                                            int value) {
+    const velkor::EditorTool tool =
+        chip < 0 ? velkor::EditorTool::wire(value) : velkor::EditorTool::chip(value);
+    if (chip >= 0) w->boardEditor.cancelPendingWire();
+    w->boardEditor.FormMouseDown(static_cast<velkor::MouseButton>(button), x, y, tool,
+                                 w->runActive());
+}
+EMSCRIPTEN_KEEPALIVE void velkor_key_down(WebWindow* w, int key) {
+    w->simulator.FormKeyDown(key);
+}
+EMSCRIPTEN_KEEPALIVE void velkor_key_up(WebWindow* w) {
+    w->simulator.FormKeyUp();
+}
+EMSCRIPTEN_KEEPALIVE void velkor_keypad(WebWindow* w, int action, int key) {
+    velkor::BoardSimulation& board = *w->simulator.boardSimulation();
+    if (action == 0) board.keypadMouseDown(key);
+    if (action == 1) board.keypadMouseUp();
+    if (action == 2) board.keypadClick(key);
+}
+EMSCRIPTEN_KEEPALIVE int velkor_executed(WebWindow* w) {
+    return static_cast<int>(w->simulator.executedCount());
+}
+}
