@@ -312,7 +312,8 @@ function startPage(module) {
     busy = Promise.resolve(call(name, window_, ...args)).finally(() => { busy = null; });
     return busy;
   };
-  const now = (name, ...args) => module.ccall(name, null, args.map(() => 'number'), [window_, ...args]);
+  // Direct calls: ccall, made while a command is suspended, would take over its completion.
+  const now = (name, ...args) => module['_' + name](window_, ...args);
   const names = { SyntaxButton: 'velkor_syntax', ResetButton: 'velkor_reset', RunButton: 'velkor_run',
                   StepButton: 'velkor_step' };
   for (const [id, fn] of Object.entries(names)) $(id).addEventListener('click', () => command(fn));

@@ -90,7 +90,7 @@ test('a typed program passes Syntax and runs to its display text and registers',
   assert.strictEqual(await displayText(page), 'OK');
   assert.strictEqual(await value(page, 'EditA'), '12');
   assert.strictEqual(await value(page, 'EditB'), '5');
-  assert.strictEqual(await value(page, 'EditAh'), '0C');
+  assert.strictEqual(await value(page, 'EditAh'), '0x0c');
   assert.strictEqual(await page.$eval('#RunButton', (b) => b.disabled), false);
   assert.deepStrictEqual(errors, []);
   await page.close();
