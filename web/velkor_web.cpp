@@ -36,8 +36,9 @@ EM_JS(void, js_set_command_enabled, (int button, int enabled),
       { Module.velkor.setCommandEnabled(button, enabled != 0); });
 EM_JS(void, js_set_micro_help, (const char* text),
       { Module.velkor.setMicroHelp(UTF8ToString(text)); });
-EM_JS(void, js_set_display_lines, (const char* text),
-      { Module.velkor.setDisplayLines(UTF8ToString(text)); });
+EM_JS(void, js_display_clear, (), { Module.velkor.clearDisplay(); });
+EM_JS(void, js_display_write, (int row, int column, const char* text),
+      { Module.velkor.writeDisplay(row, column, UTF8ToString(text)); });
 EM_JS(int, js_shift_held, (), { return Module.velkor.shiftHeld() ? 1 : 0; });
 EM_JS(void, js_focus_main, (), { Module.velkor.focusMain(); });
 EM_JS(void, js_set_display_enabled, (int enabled),
@@ -120,13 +121,9 @@ class WebHost : public Host {
         js_set_command_enabled(static_cast<int>(button), enabled ? 1 : 0);
     }
     void setMicroHelp(const std::string& text) override { js_set_micro_help(toUtf8(text).c_str()); }
-    void setDisplayLines(const std::vector<std::string>& lines) override {
-        std::string joined;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0) joined += '\n';
-            joined += lines[i];
-        }
-        js_set_display_lines(toUtf8(joined).c_str());
+    void clearDisplay() override { js_display_clear(); }
+    void writeDisplay(int row, int column, const std::string& text) override {
+        js_display_write(row, column, toUtf8(text).c_str());
     }
     // Both return to the browser's event loop: clicks, keys and timers run there.
     void processEvents() override { emscripten_sleep(0); }

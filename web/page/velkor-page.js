@@ -277,6 +277,7 @@ function startPage(module) {
   buildRegisterPanel();
   const editor = new ProgramEditorView($('editorText'), $('editorView'));
   let shift = false;
+  const displayLines = [];
   document.addEventListener('keydown', (e) => { if (e.key === 'Shift') shift = true; });
   document.addEventListener('keyup', (e) => { if (e.key === 'Shift') shift = false; });
   module.velkor = {
@@ -285,7 +286,15 @@ function startPage(module) {
     messageBox,
     setCommandEnabled(button, enabled) { $(COMMANDS[button]).disabled = !enabled; },
     setMicroHelp(text) { $('MicroHelp').textContent = text; },
-    setDisplayLines(text) { const d = $('Displej1'); d.textContent = text; d.scrollTop = d.scrollHeight; },
+    clearDisplay() { displayLines.length = 0; $('Displej1').textContent = ''; },
+    // Overwrites line `row` from `column` on; row may be one past the last line.
+    writeDisplay(row, column, text) {
+      const line = displayLines[row] ?? '';
+      displayLines[row] = line.slice(0, column) + text + line.slice(column + text.length);
+      const d = $('Displej1');
+      d.textContent = displayLines.join('\n');
+      d.scrollTop = d.scrollHeight;
+    },
     shiftHeld() { return shift; },
     focusMain() { $('client').focus(); },
     setDisplayEnabled(enabled) { $('Displej1').classList.toggle('disabled', !enabled); },
