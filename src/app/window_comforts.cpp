@@ -5,6 +5,7 @@
 #include "app/main_form.h"
 #include "app/qt_program_editor.h"
 #include "app/syntax_highlighter.h"
+#include "board/wiring_list.h"
 #include "editor/board_editor.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -209,6 +211,9 @@ void WindowComforts::buildToolsMenu() {
     QAction* print = tools->addAction(tr("Print board..."));
     print->setObjectName(QStringLiteral("ToolsPrintBoard"));
     connect(print, &QAction::triggered, this, &WindowComforts::printBoard);
+    QAction* wiring = tools->addAction(tr("Save wiring list..."));
+    wiring->setObjectName(QStringLiteral("ToolsSaveWiringList"));
+    connect(wiring, &QAction::triggered, this, &WindowComforts::saveWiringList);
 }
 
 void WindowComforts::fillRecentMenu(QMenu* menu, const QString& key, bool programs) {
@@ -293,6 +298,24 @@ void WindowComforts::saveBoardPicture() {
     if (!saveBoardPictureTo(target))
         m_form.host().errorBox(QString::fromLatin1(TMainForm::kTitle),
                                tr("The board picture could not be written to %1.").arg(target));
+}
+
+bool WindowComforts::saveWiringListTo(const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const std::string csv = wiringListCsv(m_form.boardSimulation().board());
+    file.write(QString::fromLatin1(csv.data(), static_cast<qsizetype>(csv.size())).toUtf8());
+    return file.commit();
+}
+
+void WindowComforts::saveWiringList() {
+    const QString path = QFileDialog::getSaveFileName(&m_form, tr("Save wiring list"),
+                                                      m_form.dialogs().SaveSchemaDialog.initialDir,
+                                                      tr("CSV list (*.csv);;Text (*.txt)"));
+    if (path.isEmpty()) return;
+    if (!saveWiringListTo(path))
+        m_form.host().errorBox(QString::fromLatin1(TMainForm::kTitle),
+                               tr("The wiring list could not be written to %1.").arg(path));
 }
 
 void WindowComforts::printBoard() {

@@ -41,6 +41,9 @@ class WindowComforts : public QObject {
     void openExample();
     /// Tools > Save board picture... without its dialog (PNG, or SVG by name).
     bool saveBoardPictureTo(const QString& path);
+    /// Tools > Save wiring list... without its dialog: every net with its
+    /// contacts, as CSV. False when the file could not be written.
+    bool saveWiringListTo(const QString& path);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +57,7 @@ class WindowComforts : public QObject {
     bool programRunning() const;
     void saveBoardPicture();
     void printBoard();
+    void saveWiringList();
 
     TMainForm& m_form;
     QSettings& m_settings;

@@ -164,6 +164,14 @@ void ComfortTest::boardPicturesShowTheBoardAsTheWindowDoes() {
     const QByteArray text = file.readAll();
     QVERIFY(!text.contains("<image"));
     QVERIFY(text.contains("U6264B") || text.contains("74138"));
+
+    // The wiring list of the same board, through the Tools command's writer.
+    QSettings settings(dir.filePath("velkor.ini"), QSettings::IniFormat);
+    WindowComforts comforts(w, settings);
+    QVERIFY(comforts.saveWiringListTo(dir.filePath("wiring.csv")));
+    QFile csv(dir.filePath("wiring.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY(csv.readAll().contains("MW, U6264B pin 27 (/WE) at column 2"));
 }
 
 void ComfortTest::shortcutsActWhenIdleAndStandBackForARunningProgram() {
