@@ -3,35 +3,14 @@
 #include "app/qt_drawing_surface.h"
 #include "board/board_simulation.h"
 #include "editor/board_editor.h"
-#include "machine/host.h"
 #include "machine/options.h"
+#include "machine/quiet_host.h"
 
 #include <QPainter>
 #include <QPrinter>
 #include <QSvgGenerator>
 
 namespace velkor {
-
-namespace {
-
-// The copy's checks and settles report to no one: a picture is no Run.
-class QuietHost : public Host {
-  public:
-    MessageAnswer messageBox(const std::string&, const std::string&, MessageIcon,
-                             MessageButtons) override {
-        return MessageAnswer::Ok;
-    }
-    void setCommandEnabled(CommandButton, bool) override {}
-    void setMicroHelp(const std::string&) override {}
-    void clearDisplay() override {}
-    void writeDisplay(int, int, const std::string&) override {}
-    void processEvents() override {}
-    void waitForEvents(int) override {}
-    bool shiftHeld() const override { return false; }
-    void focusMainWindow() override {}
-};
-
-} // namespace
 
 QImage boardPicture(const QImage& windowPicture) {
     return windowPicture.copy(kBoardArea);

@@ -2,29 +2,12 @@
 
 #include "board/board_simulation.h"
 #include "board/diagnosis.h"
-#include "machine/host.h"
 #include "machine/options.h"
+#include "machine/quiet_host.h"
 
 namespace velkor {
 
 namespace {
-
-// The copy's net build reports to no one: a list is no Run.
-class QuietHost : public Host {
-  public:
-    MessageAnswer messageBox(const std::string&, const std::string&, MessageIcon,
-                             MessageButtons) override {
-        return MessageAnswer::Ok;
-    }
-    void setCommandEnabled(CommandButton, bool) override {}
-    void setMicroHelp(const std::string&) override {}
-    void clearDisplay() override {}
-    void writeDisplay(int, int, const std::string&) override {}
-    void processEvents() override {}
-    void waitForEvents(int) override {}
-    bool shiftHeld() const override { return false; }
-    void focusMainWindow() override {}
-};
 
 // A CSV cell: quoted when it holds a separator, a quote or a line break.
 std::string cell(const std::string& text) {
