@@ -4,7 +4,9 @@
 set -euo pipefail
 
 packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-liberation2 clang-format nlohmann-json3-dev gtkwave
+          fonts-liberation2 clang-format
+          # the bus analyser's test reads its VCD back with a real reader
+          gtkwave
           # the print test reads its PDF back
           poppler-utils
           # velkor-run and velkor-grade: arguments, JSON, assignment files
