@@ -89,13 +89,26 @@ QByteArray encodeProgramLines(const QStringList& lines) {
 }
 
 bool readProgramFile(const QString& path, QStringList& lines, QString& error) {
+    // A program is text of some kilobytes: a folder, a device such as
+    // /dev/zero or a huge file is refused instead of read until memory runs out.
+    constexpr qint64 kMaxProgramBytes = 16 << 20;
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        error = QStringLiteral("Cannot open file \"%1\". It is not a regular file.")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("Cannot open file \"%1\". %2")
                     .arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(kMaxProgramBytes + 1);
+    if (bytes.size() > kMaxProgramBytes) {
+        error = QStringLiteral("Cannot read file \"%1\". It is larger than 16 MiB.")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
     if (file.error() != QFileDevice::NoError) {
         error = QStringLiteral("Cannot read file \"%1\". %2")
                     .arg(QDir::toNativeSeparators(path), file.errorString());

@@ -147,11 +147,22 @@ TEST(ProgramFile, WritableFileInAFolderClosedToTheUserIsSaved) {
 
 TEST(ProgramFile, FailedReadLeavesLinesAlone) {
     QTemporaryDir dir;
-    QStringList lines{"keep"};
-    QString error;
-    EXPECT_FALSE(readProgramFile(dir.filePath("missing.asm"), lines, error));
-    EXPECT_EQ(lines, QStringList{"keep"});
-    EXPECT_TRUE(error.contains("missing.asm"));
+    // A file just over the 16 MiB a program may have (sparse, so it costs nothing).
+    QFile huge(dir.filePath("huge.asm"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize((16 << 20) + 1));
+    huge.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.asm"));
+    // Missing, a folder, a device that never ends, too large: each refused
+    // with a message naming it, and nothing read until memory runs out.
+    for (const QString& path : {dir.filePath("missing.asm"), dir.filePath("folder.asm"),
+                                QStringLiteral("/dev/zero"), dir.filePath("huge.asm")}) {
+        QStringList lines{"keep"};
+        QString error;
+        EXPECT_FALSE(readProgramFile(path, lines, error)) << path.toStdString();
+        EXPECT_EQ(lines, QStringList{"keep"});
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
+    }
 }
 
 TEST(HandOverFolder, EachEventHandsItsFolderToTheOtherDialogs) {
