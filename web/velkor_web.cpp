@@ -32,6 +32,24 @@ EM_JS(int, js_message_box, (const char* caption, const char* text, int icon, int
             .then(wakeUp);
     });
 });
+// Suspends the core for one turn of the browser's event loop. A message on a
+// channel comes back at once after the events waiting before it; a zero
+// setTimeout would be clamped to 4 ms once a run has nested a few of them,
+// idling the run nearly half of its time.
+EM_JS(void, js_yield, (), {
+    return Asyncify.handleSleep(function(wakeUp) {
+        if (!Module.velkorYield) {
+            var channel = new MessageChannel();
+            var waiting = [];
+            channel.port1.onmessage = function() { waiting.shift()(); };
+            Module.velkorYield = function(resume) {
+                waiting.push(resume);
+                channel.port2.postMessage(0);
+            };
+        }
+        Module.velkorYield(wakeUp);
+    });
+});
 EM_JS(void, js_set_command_enabled, (int button, int enabled),
       { Module.velkor.setCommandEnabled(button, enabled != 0); });
 EM_JS(void, js_set_micro_help, (const char* text),
@@ -126,7 +144,7 @@ class WebHost : public Host {
         js_display_write(row, column, toUtf8(text).c_str());
     }
     // Both return to the browser's event loop: clicks, keys and timers run there.
-    void processEvents() override { emscripten_sleep(0); }
+    void processEvents() override { js_yield(); }
     void waitForEvents(int timeoutMs) override {
         emscripten_sleep(static_cast<unsigned>(timeoutMs));
     }
