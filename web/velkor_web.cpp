@@ -14,9 +14,11 @@
 #include "machine/host.h"
 #include "machine/program_editor.h"
 
+#include <array>
 #include <cstdlib>
 #include <emscripten.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,13 +37,17 @@ EM_JS(int, js_message_box, (const char* caption, const char* text, int icon, int
 // Suspends the core for one turn of the browser's event loop. A message on a
 // channel comes back at once after the events waiting before it; a zero
 // setTimeout would be clamped to 4 ms once a run has nested a few of them,
-// idling the run nearly half of its time.
+// idling the run nearly half of its time. Browsers take timers and input in
+// turn with the messages; a host without that fairness (Node, whose message
+// ports starve its timers) sets its own Module.velkorYield first.
 EM_JS(void, js_yield, (), {
     return Asyncify.handleSleep(function(wakeUp) {
         if (!Module.velkorYield) {
             var channel = new MessageChannel();
             var waiting = [];
-            channel.port1.onmessage = function() { waiting.shift()(); };
+            channel.port1.onmessage = function() {
+                waiting.shift()();
+            };
             Module.velkorYield = function(resume) {
                 waiting.push(resume);
                 channel.port2.postMessage(0);
@@ -87,8 +93,30 @@ EM_JS(void, js_editor_focus, (), { Module.velkor.editor.focus(); });
 EM_JS(void, js_show_registers, (const char* texts),
       { Module.velkor.showTexts(UTF8ToString(texts)); });
 
-EM_JS(void, js_draw, (const char* op, int a, int b, int c, int d, int e, int f, int g, int h),
-      { Module.velkor.surface.call(UTF8ToString(op), a, b, c, d, e, f, g, h); });
+// Drawing calls come by number (a `DrawOp`), not by name: a run on a board
+// draws its lamps dozens of times per instruction, and decoding a name string
+// on each call took more time than the core itself.
+enum DrawOp : int {
+    kPenColor,
+    kPenWidth,
+    kPenMode,
+    kBrushColor,
+    kFontSize,
+    kFontColor, // the pen state
+    kRectangle,
+    kEllipse,
+    kArc,
+    kMoveTo,
+    kLineTo,
+};
+constexpr int kPenStateCount = kFontColor + 1;
+EM_JS(void, js_draw, (int op, int a, int b, int c, int d, int e, int f, int g, int h), {
+    var names = Module.velkorDrawOps || (Module.velkorDrawOps = [
+                    'penColor', 'penWidth', 'penMode', 'brushColor', 'fontSize', 'fontColor',
+                    'rectangle', 'ellipse', 'arc', 'moveTo', 'lineTo'
+                ]);
+    Module.velkor.surface.call(names[op], a, b, c, d, e, f, g, h);
+});
 EM_JS(void, js_draw_text, (const char* op, int x, int y, const char* text),
       { Module.velkor.surface.text(UTF8ToString(op), x, y, UTF8ToString(text)); });
 
@@ -202,32 +230,43 @@ class WebRegisterView : public RegisterView {
 
 class CanvasSurface : public DrawingSurface {
   public:
-    void setPenColor(int color) override { js_draw("penColor", color, 0, 0, 0, 0, 0, 0, 0); }
-    void setPenWidth(int width) override { js_draw("penWidth", width, 0, 0, 0, 0, 0, 0, 0); }
+    void setPenColor(int color) override { setPenState(kPenColor, color); }
+    void setPenWidth(int width) override { setPenState(kPenWidth, width); }
     void setPenMode(PenMode mode) override {
-        js_draw("penMode", mode == PenMode::NotXor ? 1 : 0, 0, 0, 0, 0, 0, 0, 0);
+        setPenState(kPenMode, mode == PenMode::NotXor ? 1 : 0);
     }
-    void setBrushColor(int color) override { js_draw("brushColor", color, 0, 0, 0, 0, 0, 0, 0); }
+    void setBrushColor(int color) override { setPenState(kBrushColor, color); }
     void setFontName(const std::string& name) override {
         js_draw_text("fontName", 0, 0, name.c_str());
     }
-    void setFontSize(int points) override { js_draw("fontSize", points, 0, 0, 0, 0, 0, 0, 0); }
-    void setFontColor(int color) override { js_draw("fontColor", color, 0, 0, 0, 0, 0, 0, 0); }
+    void setFontSize(int points) override { setPenState(kFontSize, points); }
+    void setFontColor(int color) override { setPenState(kFontColor, color); }
     void rectangle(int left, int top, int right, int bottom) override {
-        js_draw("rectangle", left, top, right, bottom, 0, 0, 0, 0);
+        js_draw(kRectangle, left, top, right, bottom, 0, 0, 0, 0);
     }
     void ellipse(int left, int top, int right, int bottom) override {
-        js_draw("ellipse", left, top, right, bottom, 0, 0, 0, 0);
+        js_draw(kEllipse, left, top, right, bottom, 0, 0, 0, 0);
     }
     void arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override {
-        js_draw("arc", x1, y1, x2, y2, x3, y3, x4, y4);
+        js_draw(kArc, x1, y1, x2, y2, x3, y3, x4, y4);
     }
-    void moveTo(int x, int y) override { js_draw("moveTo", x, y, 0, 0, 0, 0, 0, 0); }
-    void lineTo(int x, int y) override { js_draw("lineTo", x, y, 0, 0, 0, 0, 0, 0); }
+    void moveTo(int x, int y) override { js_draw(kMoveTo, x, y, 0, 0, 0, 0, 0, 0); }
+    void lineTo(int x, int y) override { js_draw(kLineTo, x, y, 0, 0, 0, 0, 0, 0); }
     void textOut(int x, int y, const std::string& text) override {
         js_draw_text("textOut", x, y, toUtf8(text).c_str());
     }
     void invalidate() override {}
+
+  private:
+    // The page's surface keeps its pen, brush and font until told otherwise, so
+    // a setting it already has is not sent again (each lamp sets pen and brush).
+    void setPenState(DrawOp op, int value) {
+        std::optional<int>& sent = m_sent[static_cast<std::size_t>(op)];
+        if (sent == value) return;
+        sent = value;
+        js_draw(op, value, 0, 0, 0, 0, 0, 0, 0);
+    }
+    std::array<std::optional<int>, kPenStateCount> m_sent{};
 };
 
 } // namespace

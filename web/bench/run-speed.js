@@ -59,15 +59,16 @@ function load() {
       velkor: standIns(),
       print: console.log, printErr: console.error,
       onRuntimeInitialized() { resolve(Module); },
+      // Node's message ports would starve the timer that stops each round;
+      // setImmediate is its unclamped turn of the event loop.
+      velkorYield: (resume) => setImmediate(resume),
     };
-    const context = vm.createContext({
-      Module, console, setTimeout, clearTimeout, setInterval, clearInterval, performance, MessageChannel,
-      TextDecoder, WebAssembly, URL, location: { href: 'file://' + site + '/' },
-    });
-    context.window = context;
-    context.self = context;
-    vm.runInContext(fs.readFileSync(path.join(site, 'velkor.js'), 'utf8'), context,
-                    { filename: 'velkor.js' });
+    // Loaded as the browser does, as a script whose globals are the page's
+    // (a separate vm context would slow every global lookup of the loader).
+    Object.assign(globalThis, { Module, window: globalThis, self: globalThis,
+                                location: { href: 'file://' + site + '/' } });
+    vm.runInThisContext(fs.readFileSync(path.join(site, 'velkor.js'), 'utf8'),
+                        { filename: 'velkor.js' });
   });
 }
 
@@ -107,8 +108,6 @@ async function measure(module, which) {
 async function main() {
   const module = await load();
   for (const which of CASES) await measure(module, which);
-  // The page's yield channel stays open; nothing else is left to do.
-  process.exit(0);
 }
 
 main().catch((error) => { console.error(error); process.exit(1); });
