@@ -70,8 +70,8 @@ async function measure(browser, which) {
     console.log(`  round ${round + 1}: ${count} instructions in ${wall.toFixed(3)} s wall, ` +
                 `main thread busy ${busy.toFixed(3)} s`);
   }
-  console.log(`${which.name}, best of ${rounds}: ${best.toFixed(2)} M instructions/s wall, ` +
-              `${bestBusy.toFixed(2)} M/s busy`);
+  console.log(`${which.name}, best of ${rounds}: ${best.toPrecision(3)} M instructions/s wall, ` +
+              `${bestBusy.toPrecision(3)} M/s busy`);
   await page.close();
 }
 

@@ -101,8 +101,8 @@ async function measure(module, which) {
     console.log(`  round ${round + 1}: ${executed} instructions in ${cpuSeconds.toFixed(3)} s CPU, ` +
                 `${elapsed.toFixed(3)} s wall`);
   }
-  console.log(`${which.name}, best of ${rounds}: ${best.toFixed(2)} M instructions/s CPU, ` +
-              `${bestWall.toFixed(2)} M/s wall`);
+  console.log(`${which.name}, best of ${rounds}: ${best.toPrecision(3)} M instructions/s CPU, ` +
+              `${bestWall.toPrecision(3)} M/s wall`);
 }
 
 async function main() {
