@@ -37,7 +37,7 @@ EM_JS(int, js_message_box, (const char* caption, const char* text, int icon, int
 // Suspends the core for one turn of the browser's event loop. A message on a
 // channel comes back at once after the events waiting before it; a zero
 // setTimeout would be clamped to 4 ms once a run has nested a few of them,
-// idling the run nearly half of its time. Browsers take timers and input in
+// idling the run for 4 ms after every 5 ms slice. Browsers take timers and input in
 // turn with the messages; a host without that fairness (Node, whose message
 // ports starve its timers) sets its own Module.velkorYield first.
 EM_JS(void, js_yield, (), {
@@ -96,13 +96,14 @@ EM_JS(void, js_show_registers, (const char* texts),
 // Drawing calls come by number (a `DrawOp`), not by name: a run on a board
 // draws its lamps dozens of times per instruction, and decoding a name string
 // on each call took more time than the core itself.
+// The first six set the pen state, which the page keeps until it changes.
 enum DrawOp : int {
     kPenColor,
     kPenWidth,
     kPenMode,
     kBrushColor,
     kFontSize,
-    kFontColor, // the pen state
+    kFontColor,
     kRectangle,
     kEllipse,
     kArc,
@@ -258,8 +259,8 @@ class CanvasSurface : public DrawingSurface {
     void invalidate() override {}
 
   private:
-    // The page's surface keeps its pen, brush and font until told otherwise, so
-    // a setting it already has is not sent again (each lamp sets pen and brush).
+    // A setting the page's surface already has is not sent again (every lamp
+    // sets pen and brush); the page makes its surface once, before the window.
     void setPenState(DrawOp op, int value) {
         std::optional<int>& sent = m_sent[static_cast<std::size_t>(op)];
         if (sent == value) return;
