@@ -134,3 +134,24 @@ test('a corrupted scheme shows File corrupted! and keeps the board', async () =>
   assert.strictEqual(await page.$eval('#board', (c) => c.toDataURL()), before);
   await page.close();
 });
+
+test('an endless run leaves the page its timers and ends with Stop', async () => {
+  const { page, errors } = await openPage();
+  await page.click('#editorText');
+  await page.keyboard.type('loop: INC A\nJMP loop\n');
+  await page.click('#RunButton');
+  // A 10 ms interval of the page's own keeps firing while the core runs: the
+  // run hands the event loop back between its slices without starving timers.
+  const ticks = await page.evaluate(() => new Promise((resolve) => {
+    let count = 0;
+    const timer = setInterval(() => { ++count; }, 10);
+    setTimeout(() => { clearInterval(timer); resolve(count); }, 1000);
+  }));
+  assert.ok(await page.evaluate(() => Module.page.isBusy()), 'the run is still going');
+  assert.ok(ticks >= 20, `interval ticks during one second of running: ${ticks}`);
+  await page.click('#StopButton');
+  await idle(page);
+  assert.strictEqual(await page.$eval('#RunButton', (b) => b.disabled), false);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
