@@ -17,9 +17,11 @@
 #include <array>
 #include <cstdlib>
 #include <emscripten.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velkor {
@@ -160,6 +162,7 @@ class WebHost : public Host {
   public:
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                              MessageButtons buttons) override {
+        beforeSuspend();
         const int answer = js_message_box(toUtf8(caption).c_str(), toUtf8(text).c_str(),
                                           static_cast<int>(icon), static_cast<int>(buttons));
         return static_cast<MessageAnswer>(answer);
@@ -173,13 +176,21 @@ class WebHost : public Host {
         js_display_write(row, column, toUtf8(text).c_str());
     }
     // Both return to the browser's event loop: clicks, keys and timers run there.
-    void processEvents() override { js_yield(); }
+    void processEvents() override {
+        beforeSuspend();
+        js_yield();
+    }
     void waitForEvents(int timeoutMs) override {
+        beforeSuspend();
         emscripten_sleep(static_cast<unsigned>(timeoutMs));
     }
     bool shiftHeld() const override { return js_shift_held() != 0; }
     void focusMainWindow() override { js_focus_main(); }
     void setDisplayEnabled(bool enabled) override { js_set_display_enabled(enabled ? 1 : 0); }
+
+    /// Called before the core hands the browser its event loop (the page shows
+    /// what has been drawn up to then).
+    std::function<void()> beforeSuspend = [] {};
 };
 
 class WebProgramEditor : public ProgramEditor {
@@ -231,43 +242,113 @@ class WebRegisterView : public RegisterView {
 
 class CanvasSurface : public DrawingSurface {
   public:
-    void setPenColor(int color) override { setPenState(kPenColor, color); }
-    void setPenWidth(int width) override { setPenState(kPenWidth, width); }
-    void setPenMode(PenMode mode) override {
-        setPenState(kPenMode, mode == PenMode::NotXor ? 1 : 0);
-    }
-    void setBrushColor(int color) override { setPenState(kBrushColor, color); }
+    void setPenColor(int color) override { m_state[kPenColor] = color; }
+    void setPenWidth(int width) override { m_state[kPenWidth] = width; }
+    void setPenMode(PenMode mode) override { m_state[kPenMode] = mode == PenMode::NotXor ? 1 : 0; }
+    void setBrushColor(int color) override { m_state[kBrushColor] = color; }
     void setFontName(const std::string& name) override {
+        flush();
         js_draw_text("fontName", 0, 0, name.c_str());
     }
-    void setFontSize(int points) override { setPenState(kFontSize, points); }
-    void setFontColor(int color) override { setPenState(kFontColor, color); }
+    void setFontSize(int points) override { m_state[kFontSize] = points; }
+    void setFontColor(int color) override { m_state[kFontColor] = color; }
     void rectangle(int left, int top, int right, int bottom) override {
-        js_draw(kRectangle, left, top, right, bottom, 0, 0, 0, 0);
+        draw(kRectangle, left, top, right, bottom);
     }
     void ellipse(int left, int top, int right, int bottom) override {
-        js_draw(kEllipse, left, top, right, bottom, 0, 0, 0, 0);
+        if (m_deferring && m_state[kPenMode] == 0) {
+            defer({left, top, right, bottom}, m_state);
+            return;
+        }
+        draw(kEllipse, left, top, right, bottom);
     }
     void arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override {
-        js_draw(kArc, x1, y1, x2, y2, x3, y3, x4, y4);
+        draw(kArc, x1, y1, x2, y2, x3, y3, x4, y4);
     }
-    void moveTo(int x, int y) override { js_draw(kMoveTo, x, y, 0, 0, 0, 0, 0, 0); }
-    void lineTo(int x, int y) override { js_draw(kLineTo, x, y, 0, 0, 0, 0, 0, 0); }
+    void moveTo(int x, int y) override { draw(kMoveTo, x, y); }
+    void lineTo(int x, int y) override { draw(kLineTo, x, y); }
     void textOut(int x, int y, const std::string& text) override {
+        flush();
+        sendState(m_state);
         js_draw_text("textOut", x, y, toUtf8(text).c_str());
     }
     void invalidate() override {}
 
+    /// While on, copy-mode ellipses (the lamps) wait until `flush`, and one
+    /// that repaints the same box replaces the one waiting there: a run on a
+    /// board repaints its bus lamps many times per instruction, the page shows
+    /// only the last of them, and every canvas call costs the browser.
+    void setDeferring(bool on) {
+        if (!on) flush();
+        m_deferring = on;
+    }
+    /// Sends the waiting ellipses to the page in the order of their last paint.
+    void flush() {
+        for (const Deferred& e : m_deferred) {
+            if (!e.live) continue;
+            sendState(e.state);
+            js_draw(kEllipse, e.box[0], e.box[1], e.box[2], e.box[3], 0, 0, 0, 0);
+        }
+        m_deferred.clear();
+        m_waiting.clear();
+    }
+
   private:
+    using PenState = std::array<int, kPenStateCount>;
+    using Box = std::array<int, 4>;
+    struct Deferred {
+        Box box;
+        PenState state;
+        bool live;
+    };
+
+    void defer(const Box& box, const PenState& state) {
+        // Same box and a pen at least as wide: the earlier paint would be
+        // covered entirely.
+        const auto [at, added] = m_waiting.try_emplace(keyOf(box), m_deferred.size());
+        if (!added) {
+            Deferred& earlier = m_deferred[at->second];
+            if (earlier.state[kPenWidth] <= state[kPenWidth]) earlier.live = false;
+            at->second = m_deferred.size();
+        }
+        m_deferred.push_back({box, state, true});
+        if (m_deferred.size() > 2 * m_waiting.size() + 256) compact();
+    }
+    // Drops the replaced paints, keeping the order of the others.
+    void compact() {
+        std::erase_if(m_deferred, [](const Deferred& e) { return !e.live; });
+        for (std::size_t i = 0; i < m_deferred.size(); ++i)
+            m_waiting[keyOf(m_deferred[i].box)] = i;
+    }
+    static std::uint64_t keyOf(const Box& box) {
+        std::uint64_t key = 0;
+        for (const int v : box)
+            key = key << 16 | static_cast<std::uint16_t>(v);
+        return key;
+    }
+    void draw(DrawOp op, int a, int b, int c = 0, int d = 0, int e = 0, int f = 0, int g = 0,
+              int h = 0) {
+        flush();
+        sendState(m_state);
+        js_draw(op, a, b, c, d, e, f, g, h);
+    }
     // A setting the page's surface already has is not sent again (every lamp
     // sets pen and brush); the page makes its surface once, before the window.
-    void setPenState(DrawOp op, int value) {
-        std::optional<int>& sent = m_sent[static_cast<std::size_t>(op)];
-        if (sent == value) return;
-        sent = value;
-        js_draw(op, value, 0, 0, 0, 0, 0, 0, 0);
+    void sendState(const PenState& state) {
+        for (int op = 0; op < kPenStateCount; ++op) {
+            const int value = state[static_cast<std::size_t>(op)];
+            std::optional<int>& sent = m_sent[static_cast<std::size_t>(op)];
+            if (sent == value) continue;
+            sent = value;
+            js_draw(op, value, 0, 0, 0, 0, 0, 0, 0);
+        }
     }
+
+    PenState m_state{0, 1, 0, 0xFFFFFF, 8, 0}; ///< as the page's surface starts
     std::array<std::optional<int>, kPenStateCount> m_sent{};
+    std::vector<Deferred> m_deferred;
+    std::unordered_map<std::uint64_t, std::size_t> m_waiting; ///< box -> its live paint
+    bool m_deferring = false;
 };
 
 } // namespace
@@ -282,6 +363,7 @@ struct WebWindow {
     BoardEditor boardEditor{*simulator.boardSimulation(), surface, host, simulator.options()};
 
     WebWindow() {
+        host.beforeSuspend = [this] { surface.flush(); };
         simulator.boardSimulation()->setDrawingSurface(&surface);
         simulator.FormCreate();
         boardEditor.drawBoard();
@@ -308,10 +390,14 @@ EMSCRIPTEN_KEEPALIVE void velkor_syntax(WebWindow* w) {
     velkor::SyntaxButtonClick(w->editor, w->host, w->simulator.program(), w->simulator.cpu());
 }
 EMSCRIPTEN_KEEPALIVE void velkor_run(WebWindow* w) {
+    w->surface.setDeferring(true);
     w->simulator.RunButtonClick();
+    w->surface.setDeferring(false);
 }
 EMSCRIPTEN_KEEPALIVE void velkor_step(WebWindow* w) {
+    w->surface.setDeferring(true);
     w->simulator.StepButtonClick();
+    w->surface.setDeferring(false);
 }
 EMSCRIPTEN_KEEPALIVE void velkor_stop(WebWindow* w) {
     w->simulator.StopButtonClick();

@@ -155,3 +155,36 @@ test('an endless run leaves the page its timers and ends with Stop', async () =>
   assert.deepStrictEqual(errors, []);
   await page.close();
 });
+
+test('after a run on a board every lamp shows what a full redraw paints', async () => {
+  const { page, errors } = await openPage();
+  await page.select('#examples', 'ram_test');
+  await page.waitForFunction(() => Module.page.editor.area.value.includes('RAM test'));
+  await idle(page);
+  // The last brush colour painted into each ellipse's box, from the page's surface calls.
+  await page.evaluate(() => {
+    const surface = Module.velkor.surface, call = surface.call.bind(surface);
+    let brush = null;
+    window.lastPaint = new Map();
+    surface.call = (op, ...args) => {
+      if (op === 'brushColor') brush = args[0];
+      if (op === 'ellipse') window.lastPaint.set(args.slice(0, 4).join(','), brush);
+      call(op, ...args);
+    };
+  });
+  await page.click('#RunButton');
+  await page.waitForFunction(() => document.getElementById('Displej1').textContent.includes('RAM'),
+                             { timeout: 30000 });
+  await idle(page);
+  const [afterRun, redrawn] = await page.evaluate(() => {
+    const run = new Map(window.lastPaint);
+    window.lastPaint.clear();
+    Module._velkor_redraw(Module.page.window);
+    return [Object.fromEntries(run), Object.fromEntries(window.lastPaint)];
+  });
+  assert.ok(Object.keys(afterRun).length > 10, 'the run painted the bus lamps');
+  for (const [box, color] of Object.entries(afterRun))
+    assert.strictEqual(color, redrawn[box], `lamp at ${box}`);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
