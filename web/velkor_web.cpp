@@ -39,9 +39,9 @@ EM_JS(int, js_message_box, (const char* caption, const char* text, int icon, int
 // Suspends the core for one turn of the browser's event loop. A message on a
 // channel comes back at once after the events waiting before it; a zero
 // setTimeout would be clamped to 4 ms once a run has nested a few of them,
-// idling the run for 4 ms after every 5 ms slice. Browsers take timers and input in
-// turn with the messages; a host without that fairness (Node, whose message
-// ports starve its timers) sets its own Module.velkorYield first.
+// idling the run for up to 4 ms after every 5 ms slice. Browsers take timers
+// and input in turn with the messages; a host without that fairness (Node,
+// whose message ports starve its timers) sets its own Module.velkorYield first.
 EM_JS(void, js_yield, (), {
     return Asyncify.handleSleep(function(wakeUp) {
         if (!Module.velkorYield) {

@@ -34,8 +34,8 @@ async function openPage(browser) {
       request.respond({ status: 404, body: '' });
       return;
     }
-    request.respond({ status: 200, contentType: TYPES[path.extname(file)] || 'application/octet-stream',
-                      body: fs.readFileSync(file) });
+    const contentType = TYPES[path.extname(file)] || 'application/octet-stream';
+    request.respond({ status: 200, contentType, body: fs.readFileSync(file) });
   });
   page.on('pageerror', (e) => console.error(String(e)));
   await page.goto(ORIGIN + 'index.html');
@@ -76,8 +76,9 @@ async function measure(browser, which) {
 }
 
 async function main() {
-  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-                                           headless: true, args: ['--no-sandbox', '--disable-gpu'] });
+  const executablePath = process.env.CHROMIUM || '/usr/bin/chromium';
+  const browser = await puppeteer.launch({ executablePath, headless: true,
+                                           args: ['--no-sandbox', '--disable-gpu'] });
   try {
     for (const which of CASES) await measure(browser, which);
   } finally {

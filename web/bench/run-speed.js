@@ -98,8 +98,8 @@ async function measure(module, which) {
     const wallRate = executed / elapsed / 1e6;
     best = Math.max(best, rate);
     bestWall = Math.max(bestWall, wallRate);
-    console.log(`  round ${round + 1}: ${executed} instructions in ${cpuSeconds.toFixed(3)} s CPU, ` +
-                `${elapsed.toFixed(3)} s wall`);
+    console.log(`  round ${round + 1}: ${executed} instructions in ` +
+                `${cpuSeconds.toFixed(3)} s CPU, ${elapsed.toFixed(3)} s wall`);
   }
   console.log(`${which.name}, best of ${rounds}: ${best.toPrecision(3)} M instructions/s CPU, ` +
               `${bestWall.toPrecision(3)} M/s wall`);
