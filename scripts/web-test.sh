@@ -18,6 +18,10 @@ fi
 # Emscripten's JavaScript tools need Debian's node modules (acorn), which a Node
 # from elsewhere does not search.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# The page's npm packages first: the build bundles the program editor from them,
+# and the browser tests use puppeteer-core (which must not download a browser).
+export PUPPETEER_SKIP_DOWNLOAD=1
+(cd web && npm ci --no-audit --no-fund)
 # Node runs the tests without its fetch, which this Emscripten would take for a
 # web browser (and without the threads flag the toolchain adds, which newer Nodes refuse).
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKOR_WEB=ON \
@@ -26,6 +30,4 @@ cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 # Browser tests: puppeteer-core from the lock file drives Debian's Chromium.
-export PUPPETEER_SKIP_DOWNLOAD=1
-(cd web && npm ci --no-audit --no-fund)
 VELKOR_SITE="$PWD/$build/web/site" CHROMIUM=/usr/bin/chromium npm --prefix web test

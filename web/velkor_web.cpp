@@ -11,6 +11,8 @@
 #include "board/drawing_surface.h"
 #include "cpu/simulator.h"
 #include "editor/board_editor.h"
+#include "editor/scheme_file.h"
+#include "machine/file_store.h"
 #include "machine/host.h"
 #include "machine/program_editor.h"
 
@@ -371,6 +373,14 @@ struct WebWindow {
     bool runActive() { return simulator.flags().runActive != 0; }
 };
 
+/// The option flags in the order of their bits in velkor_options.
+constexpr std::array<int Options::*, 5> kOptionBits{&Options::syncBus, &Options::intOnLevel,
+                                                    &Options::microStep, &Options::speedUp,
+                                                    &Options::twoClick};
+
+/// Where the board passes between the core and the page's local storage.
+constexpr const char* kStoredScheme = "/stored.sch";
+
 } // namespace velkor
 
 using velkor::WebWindow;
@@ -459,5 +469,48 @@ EMSCRIPTEN_KEEPALIVE void velkor_keypad(WebWindow* w, int action, int key) {
 }
 EMSCRIPTEN_KEEPALIVE int velkor_executed(WebWindow* w) {
     return static_cast<int>(w->simulator.executedCount());
+}
+EMSCRIPTEN_KEEPALIVE int velkor_run_active(WebWindow* w) {
+    return w->runActive() ? 1 : 0;
+}
+
+// --- Local storage of the page ---------------------------------------------------
+
+/// Writes the board's scheme text to kStoredScheme for the page to keep. Unlike
+/// a scheme save, the board still counts as changed since its last save.
+EMSCRIPTEN_KEEPALIVE int velkor_store_scheme(WebWindow* w) {
+    const std::string text = velkor::writeSchemeText(w->simulator.boardSimulation()->board());
+    return velkor::saveFileContents(velkor::kStoredScheme, text) ? 1 : 0;
+}
+/// Loads the scheme text the page put in kStoredScheme when it is a whole,
+/// good scheme; a damaged one is passed over without a message. 0 when loaded.
+EMSCRIPTEN_KEEPALIVE int velkor_restore_scheme(WebWindow* w) {
+    if (w->runActive()) return 1;
+    std::string text;
+    velkor::Board checked;
+    if (velkor::readFileUpTo(velkor::kStoredScheme, velkor::kMaxSchemeFileBytes, text) !=
+            velkor::FileReadResult::Read ||
+        !velkor::readSchemeText(text, checked)) {
+        return 1;
+    }
+    return w->boardEditor.loadScheme(velkor::kStoredScheme);
+}
+/// The option flags as bits from bit 0: syncBus, intOnLevel, microStep, speedUp, twoClick.
+EMSCRIPTEN_KEEPALIVE int velkor_options(WebWindow* w) {
+    int bits = 0;
+    for (std::size_t i = 0; i < velkor::kOptionBits.size(); ++i)
+        bits |= (w->simulator.options().*velkor::kOptionBits[i] != 0 ? 1 : 0) << i;
+    return bits;
+}
+/// Sets the option flags from bits as velkor_options gives them. Micro Step
+/// stays on while a bus instruction is between its micro-steps, as in the menu.
+EMSCRIPTEN_KEEPALIVE void velkor_set_options(WebWindow* w, int bits) {
+    velkor::Options& options = w->simulator.options();
+    for (std::size_t i = 0; i < velkor::kOptionBits.size(); ++i) {
+        const int on = (bits >> i) & 1;
+        const bool midInstruction = w->simulator.cpu().busPhase != 0;
+        if (velkor::kOptionBits[i] == &velkor::Options::microStep && on == 0 && midInstruction) continue;
+        options.*velkor::kOptionBits[i] = on;
+    }
 }
 }

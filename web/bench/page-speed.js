@@ -52,7 +52,7 @@ async function measure(browser, which) {
     await page.evaluate((name) => fetch('examples/' + name).then((r) => r.arrayBuffer())
       .then((b) => Module.page.loadScheme(new Uint8Array(b))), which.scheme);
   }
-  await page.click('#editorText');
+  await page.click('#RichEdit1 .cm-content');
   await page.keyboard.type(which.program);
   let best = 0, bestBusy = 0;
   for (let round = 0; round < rounds; ++round) {

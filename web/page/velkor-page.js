@@ -100,98 +100,6 @@ class CanvasSurface {
   }
 }
 
-// --- Program editor: a text area over a coloured copy ------------------------
-// Offsets count every line break as two characters, as the core expects.
-class ProgramEditorView {
-  constructor(text, view) {
-    this.area = text; this.view = view;
-    this.colors = []; this.bold = []; this.defaultColor = 0;
-    this.isModified = false; this.selectionShown = false; this.last = '';
-    this.area.addEventListener('input', () => this.edited());
-    this.area.addEventListener('scroll', () => { this.view.scrollTop = this.area.scrollTop;
-                                                 this.view.scrollLeft = this.area.scrollLeft; });
-    this.area.addEventListener('focus', () => this.render());
-    this.area.addEventListener('blur', () => this.render());
-  }
-  setText(text) {
-    this.area.value = text.replace(/\r\n?/g, '\n');
-    this.last = this.area.value;
-    this.colors = new Array(this.last.length).fill(this.defaultColor);
-    this.bold = new Array(this.last.length).fill(false);
-    this.render();
-  }
-  // Typed text takes the default colour; the rest keeps its colour and bold.
-  edited() {
-    const now = this.area.value, old = this.last;
-    let p = 0;
-    while (p < now.length && p < old.length && now[p] === old[p]) ++p;
-    let s = 0;
-    while (s < now.length - p && s < old.length - p &&
-           now[now.length - 1 - s] === old[old.length - 1 - s]) ++s;
-    const added = now.length - p - s;
-    this.colors.splice(p, old.length - p - s, ...new Array(added).fill(this.defaultColor));
-    this.bold.splice(p, old.length - p - s, ...new Array(added).fill(false));
-    this.last = now; this.isModified = true;
-    this.render();
-    if (this.onChange) this.onChange();
-  }
-  toIndex(offset) {
-    const t = this.area.value;
-    let o = 0;
-    for (let i = 0; i < t.length; ++i) {
-      if (o >= offset) return i;
-      o += t[i] === '\n' ? 2 : 1;
-    }
-    return t.length;
-  }
-  toOffset(index) {
-    const t = this.area.value;
-    let o = 0;
-    for (let i = 0; i < index && i < t.length; ++i) o += t[i] === '\n' ? 2 : 1;
-    return o;
-  }
-  rowCount() { return this.area.value.split('\n').length; }
-  rowText(row) { return this.area.value.split('\n')[row] ?? ''; }
-  select(start, length) {
-    this.area.setSelectionRange(this.toIndex(start), this.toIndex(start + length));
-    this.render();
-  }
-  selectionStart() { return this.toOffset(this.area.selectionStart); }
-  setSelectionVisible(visible) { this.selectionShown = visible; this.render(); }
-  selectionColor() { return this.colors[this.area.selectionStart] ?? this.defaultColor; }
-  apply(values, value) {
-    for (let i = this.area.selectionStart; i < this.area.selectionEnd; ++i) values[i] = value;
-    this.render();
-  }
-  setSelectionColor(color) { this.apply(this.colors, color); }
-  setSelectionBold(bold) { this.apply(this.bold, bold); }
-  setDefaultColor(color) { this.defaultColor = color; }
-  modified() { return this.isModified; }
-  setModified(modified) { this.isModified = modified; }
-  setReadOnly(readOnly) { this.area.readOnly = readOnly; }
-  focus() { this.area.focus(); }
-  render() {
-    const t = this.area.value, from = this.area.selectionStart, to = this.area.selectionEnd;
-    const showSel = this.selectionShown && document.activeElement !== this.area;
-    const esc = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;');
-    let html = '', run = '', key = null;
-    const flush = () => {
-      if (!run) return;
-      const [color, bold, sel] = key.split(',');
-      html += `<span style="color:${css(+color)}${bold === 'true' ? ';font-weight:bold' : ''}"` +
-              `${sel === 'true' ? ' class="sel"' : ''}>${esc(run)}</span>`;
-      run = '';
-    };
-    for (let i = 0; i < t.length; ++i) {
-      const k = `${this.colors[i] ?? 0},${!!this.bold[i]},${showSel && i >= from && i < to}`;
-      if (k !== key) { flush(); key = k; }
-      run += t[i];
-    }
-    flush();
-    this.view.innerHTML = html + '\n';
-  }
-}
-
 // --- Message boxes as modal dialogs --------------------------------------------
 // Answers as the core numbers them: Ok 0, Yes 1, No 2, Cancel 3.
 function messageBox(caption, text, icon, buttons) {
@@ -259,14 +167,6 @@ function buildKeypad(onDown, onUp, onClick) {
   }
 }
 
-function download(name, bytes) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes]));
-  link.download = name;
-  link.click();
-  URL.revokeObjectURL(link.href);
-}
-
 // --- Start-up ------------------------------------------------------------------
 var Module = {
   velkor: null,
@@ -275,7 +175,7 @@ var Module = {
 
 function startPage(module) {
   buildRegisterPanel();
-  const editor = new ProgramEditorView($('editorText'), $('editorView'));
+  const editor = VelkorEditor.create($('RichEdit1'));
   let shift = false;
   const displayLines = [];
   document.addEventListener('keydown', (e) => { if (e.key === 'Shift') shift = true; });
@@ -348,40 +248,47 @@ function startPage(module) {
     module.FS.writeFile('/opened.sch', bytes);
     await module.ccall('velkor_load_scheme', 'number', ['number', 'string'], [window_, '/opened.sch'],
                        { async: true });
+    if (module.page.store) module.page.store.changed();
   };
-  const readBytes = (file) => file.arrayBuffer().then((b) => new Uint8Array(b));
-  const latin1 = (bytes) => Array.from(bytes, (b) => String.fromCharCode(b)).join('');
-  $('openProgram').addEventListener('change', async (e) => {
-    if (e.target.files[0]) editor.setText(latin1(await readBytes(e.target.files[0])));
-    e.target.value = '';
-  });
-  $('openScheme').addEventListener('change', async (e) => {
-    if (e.target.files[0] && !busy) await loadScheme(await readBytes(e.target.files[0]));
-    e.target.value = '';
-  });
-  $('saveProgram').addEventListener('click', () =>
-    download('program.asm', Uint8Array.from(editor.area.value.replace(/\n/g, '\r\n'),
-                                            (c) => c.charCodeAt(0) & 255)));
-  $('saveScheme').addEventListener('click', async () => {
-    if (busy) return;
-    await module.ccall('velkor_save_scheme', 'number', ['number', 'string'], [window_, '/saved.sch'],
-                       { async: true });
-    try { download('scheme.sch', module.FS.readFile('/saved.sch')); } catch (err) { /* not saved */ }
-  });
+  // The board as scheme text (the file's bytes) from the core's scheme writer.
+  const schemeBytes = async () => {
+    const failed = await module.ccall('velkor_save_scheme', 'number', ['number', 'string'],
+                                      [window_, '/saved.sch'], { async: true });
+    return failed ? null : module.FS.readFile('/saved.sch');
+  };
   const menu = $('examples');
   for (const name of EXAMPLES) menu.insertAdjacentHTML('beforeend', `<option>${name}</option>`);
   menu.addEventListener('change', async () => {
     const name = menu.value;
     menu.value = '';
-    if (!name || busy) return;
+    if (!name || runActive()) return;
     const get = (ext) => fetch(`examples/${name}.${ext}`).then((r) => r.arrayBuffer())
                                                         .then((b) => new Uint8Array(b));
-    editor.setText(latin1(await get('asm')));
+    editor.setText(VelkorFiles.decodeProgramBytes(await get('asm')));
     await loadScheme(await get('sch'));
   });
 
   // The 50 ms display timer.
   setInterval(() => now('velkor_timer'), 50);
-  module.page = { editor, command, loadScheme, isBusy: () => busy !== null, window: window_ };
-  command('velkor_activate').then(() => { document.body.dataset.ready = '1'; });
+  const runActive = () => busy !== null || now('velkor_run_active') !== 0;
+  const setOptions = (bits) => {
+    now('velkor_set_options', bits);
+    $('Label_syn').textContent = bits & 1 ? 'Synchronous bus mode' : 'Asynchronous bus mode';
+    document.dispatchEvent(new Event('velkor-options'));
+  };
+  module.page = { editor, command, loadScheme, isBusy: () => busy !== null, window: window_,
+                  messageBox, runActive, schemeBytes, setOptions,
+                  options: () => now('velkor_options'),
+                  schemeText() {
+                    return now('velkor_store_scheme') ? null : module.FS.readFile('/stored.sch', { encoding: 'utf8' });
+                  },
+                  async restoreScheme(text) {
+                    module.FS.writeFile('/stored.sch', text);
+                    return module.ccall('velkor_restore_scheme', 'number', ['number'], [window_],
+                                        { async: true });
+                  } };
+  VelkorFiles.install(module.page);
+  command('velkor_activate')
+    .then(() => VelkorStorage.keep(module.page))
+    .then((store) => { module.page.store = store; document.body.dataset.ready = '1'; });
 }

@@ -35,9 +35,11 @@ after(async () => {
   if (server) server.close();
 });
 
-// Opens the page and waits until the core has started; console errors are collected.
+// Opens the page in a context of its own (its own local storage) and waits
+// until the core has started; console errors are collected.
 async function openPage() {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -50,6 +52,28 @@ async function openPage() {
 const value = (page, id) => page.$eval('#' + id, (e) => e.value);
 const displayText = (page) => page.$eval('#Displej1', (e) => e.textContent);
 const idle = (page) => page.waitForFunction(() => !Module.page.isBusy(), { timeout: 20000 });
+
+// The distinct looks (colour, and bold) of the characters of an editor row as shown.
+const rowLook = (page, row) => page.evaluate((row) => {
+  const view = Module.page.editor.view;
+  const { node } = view.domAtPos(view.state.doc.line(row + 1).from);
+  const line = (node.nodeType === Node.TEXT_NODE ? node.parentElement : node).closest('.cm-line');
+  const looks = new Set();
+  const walk = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+  for (let n = walk.nextNode(); n; n = walk.nextNode()) {
+    const style = getComputedStyle(n.parentElement);
+    if (n.textContent.trim()) looks.add(style.color + (Number(style.fontWeight) >= 600 ? ' bold' : ''));
+  }
+  return [...looks];
+}, row);
+const editorText = (page) => page.evaluate(() => Module.page.editor.text());
+// Puts the caret at the start of a row with the keyboard.
+async function caretToRow(page, row) {
+  await page.click('#RichEdit1 .cm-content');
+  await page.keyboard.down('Control'); await page.keyboard.press('Home'); await page.keyboard.up('Control');
+  for (let i = 0; i < row; ++i) await page.keyboard.press('ArrowDown');
+}
+const RED = 'rgb(255, 0, 0)', BLACK = 'rgb(0, 0, 0)';
 
 // Clicks the dialog's button and returns the caption and text it showed.
 async function answerDialog(page, button) {
@@ -79,7 +103,7 @@ test('the page loads without console errors and draws the board', async () => {
 
 test('a typed program passes Syntax and runs to its display text and registers', async () => {
   const { page, errors } = await openPage();
-  await page.click('#editorText');
+  await page.click('#RichEdit1 .cm-content');
   await page.keyboard.type('MVI A,7\nMVI B,5\nADD A,B\nMVI D,79\nSCALL dsp\nMVI D,75\nSCALL dsp\n');
   await page.click('#SyntaxButton');
   assert.deepStrictEqual(await answerDialog(page, 'OK'),
@@ -98,7 +122,7 @@ test('a typed program passes Syntax and runs to its display text and registers',
 
 test('a syntax error is shown with the error caption', async () => {
   const { page } = await openPage();
-  await page.click('#editorText');
+  await page.click('#RichEdit1 .cm-content');
   await page.keyboard.type('MVI A,7\nBOGUS 1\n');
   await page.click('#SyntaxButton');
   const shown = await answerDialog(page, 'OK');
@@ -110,7 +134,7 @@ test('a syntax error is shown with the error caption', async () => {
 test('ram_test with its scheme ends with RAM OK', async () => {
   const { page, errors } = await openPage();
   await page.select('#examples', 'ram_test');
-  await page.waitForFunction(() => Module.page.editor.area.value.includes('RAM test'));
+  await page.waitForFunction(() => Module.page.editor.text().includes('RAM test'));
   await idle(page);
   await page.click('#RunButton');
   await page.waitForFunction(() => document.getElementById('Displej1').textContent.includes('RAM'),
@@ -124,7 +148,7 @@ test('ram_test with its scheme ends with RAM OK', async () => {
 test('a corrupted scheme shows File corrupted! and keeps the board', async () => {
   const { page } = await openPage();
   await page.select('#examples', 'ram_test');
-  await page.waitForFunction(() => Module.page.editor.area.value.includes('RAM test'));
+  await page.waitForFunction(() => Module.page.editor.text().includes('RAM test'));
   await idle(page);
   const before = await page.$eval('#board', (c) => c.toDataURL());
   const loading = page.evaluate(() => Module.page.loadScheme(new Uint8Array([1, 2, 3, 255, 0, 7])));
@@ -137,7 +161,7 @@ test('a corrupted scheme shows File corrupted! and keeps the board', async () =>
 
 test('an endless run leaves the page its timers and ends with Stop', async () => {
   const { page, errors } = await openPage();
-  await page.click('#editorText');
+  await page.click('#RichEdit1 .cm-content');
   await page.keyboard.type('loop: INC A\nJMP loop\n');
   await page.click('#RunButton');
   // A 10 ms interval of the page's own keeps firing while the core runs: the
@@ -156,10 +180,42 @@ test('an endless run leaves the page its timers and ends with Stop', async () =>
   await page.close();
 });
 
+test('a breakpoint row is red, the run stops there, and undo leaves the colours alone', async () => {
+  const { page, errors } = await openPage();
+  await page.click('#RichEdit1 .cm-content');
+  await page.keyboard.type('MVI A,1\nMVI A,2\nMVI A,3\nMVI A,4');
+  await caretToRow(page, 2);
+  await page.click('#BreakButton');
+  await idle(page);
+  assert.deepStrictEqual(await rowLook(page, 2), [RED]);
+  assert.deepStrictEqual(await rowLook(page, 1), [BLACK]);
+
+  // Run reads the colour back: it pauses in front of the red row.
+  await page.click('#RunButton');
+  await idle(page);
+  assert.strictEqual(await value(page, 'EditA'), '2');
+  assert.deepStrictEqual(await rowLook(page, 2), [`${RED} bold`]);
+  await page.click('#RunButton');
+  await idle(page);
+  assert.strictEqual(await value(page, 'EditA'), '4');
+  assert.deepStrictEqual(await rowLook(page, 2), [RED]);
+
+  // The only step to undo is the typing: colours and bold were never edits.
+  await page.click('#RichEdit1 .cm-content');
+  await page.keyboard.down('Control'); await page.keyboard.press('End'); await page.keyboard.up('Control');
+  await new Promise((resolve) => setTimeout(resolve, 600)); // a typing pause ends an undo step
+  await page.keyboard.type(' ; end');
+  await page.keyboard.down('Control'); await page.keyboard.press('z'); await page.keyboard.up('Control');
+  assert.strictEqual(await editorText(page), 'MVI A,1\nMVI A,2\nMVI A,3\nMVI A,4');
+  assert.deepStrictEqual(await rowLook(page, 2), [RED]);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 test('after a run on a board every lamp shows what a full redraw paints', async () => {
   const { page, errors } = await openPage();
   await page.select('#examples', 'ram_test');
-  await page.waitForFunction(() => Module.page.editor.area.value.includes('RAM test'));
+  await page.waitForFunction(() => Module.page.editor.text().includes('RAM test'));
   await idle(page);
   // The last brush colour painted into each ellipse's box, from the page's surface calls.
   await page.evaluate(() => {
@@ -185,6 +241,106 @@ test('after a run on a board every lamp shows what a full redraw paints', async 
   assert.ok(Object.keys(afterRun).length > 10, 'the run painted the bus lamps');
   for (const [box, color] of Object.entries(afterRun))
     assert.strictEqual(color, redrawn[box], `lamp at ${box}`);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+test('stepping shows the current row bold and in view, with the editor read-only', async () => {
+  const { page, errors } = await openPage();
+  const filler = Array.from({ length: 60 }, (_, i) => `; filler ${i}`).join('\n');
+  await page.evaluate((text) => Module.page.editor.setText(text),
+                      `MVI A,1\nJMP far\n${filler}\nfar: MVI A,9\nMVI B,1\n`);
+  const farRow = 62;
+  await page.click('#StepButton');
+  await idle(page);
+  assert.deepStrictEqual(await rowLook(page, 0), [`${BLACK} bold`]);
+  await page.click('#StepButton');
+  await idle(page);
+  await page.click('#StepButton');
+  await idle(page);
+  assert.deepStrictEqual(await rowLook(page, 1), [BLACK]);
+  // The far row was scrolled into view.
+  await page.waitForFunction((row) => {
+    const view = Module.page.editor.view;
+    const line = view.lineBlockAt(view.state.doc.line(row + 1).from);
+    const top = view.scrollDOM.scrollTop;
+    return line.top >= top && line.bottom <= top + view.scrollDOM.clientHeight;
+  }, { timeout: 5000 }, farRow);
+  assert.deepStrictEqual(await rowLook(page, farRow), [`${BLACK} bold`]);
+  assert.strictEqual(await value(page, 'EditA'), '1');
+
+  const before = await editorText(page);
+  await page.click('#RichEdit1 .cm-content');
+  await page.keyboard.type('x');
+  assert.strictEqual(await editorText(page), before);
+
+  await page.click('#ResetButton');
+  await idle(page);
+  assert.deepStrictEqual(await rowLook(page, farRow), [BLACK]);
+  await page.keyboard.type('x');
+  assert.notStrictEqual(await editorText(page), before);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+// Clicks the board at a contact of the grid (column, row) with the red wire.
+async function clickContact(page, column, row) {
+  const box = await page.$eval('#board', (c) => { const r = c.getBoundingClientRect(); return [r.left, r.top]; });
+  await page.mouse.click(box[0] + column * 10 + 347, box[1] + row * 10 + 270);
+  await idle(page);
+}
+const schemeText = (page) => page.evaluate(() => Module.page.schemeText());
+const reload = async (page) => {
+  await page.reload();
+  await page.waitForSelector('body[data-ready="1"]', { timeout: 20000 });
+};
+
+test('the program, the board and the options come back after a reload', async () => {
+  const { page, errors } = await openPage();
+  await page.click('#RichEdit1 .cm-content');
+  await page.keyboard.type('MVI A,7\nMVI B,5');
+  await clickContact(page, 10, 8);
+  await clickContact(page, 14, 8);
+  const board = await schemeText(page);
+  assert.strictEqual(board, '0\n1\n10\n8\n14\n8\n255\n');
+  // Asynchronous bus, Two Click on.
+  await page.evaluate(() => Module.page.setOptions(0b10010));
+
+  await reload(page);
+  assert.strictEqual(await editorText(page), 'MVI A,7\nMVI B,5');
+  assert.strictEqual(await page.evaluate(() => Module.page.editor.modified()), true);
+  assert.strictEqual(await schemeText(page), board);
+  assert.strictEqual(await page.evaluate(() => Module.page.options()), 0b10010);
+  assert.strictEqual(await page.$eval('#Label_syn', (e) => e.textContent), 'Asynchronous bus mode');
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+test('damaged stored work is passed over without a message', async () => {
+  const { page, errors } = await openPage();
+  const cases = [
+    { name: 'all damaged', program: '{"text": 5', board: 'not a scheme', options: '[]',
+      text: '', scheme: '0\n0\n', bits: 0b00011 },
+    { name: 'a good program beside a board out of range and an option of 7',
+      program: '{"text":"MVI A,1"}', board: '1\n99\n2\n', options: '{"syncBus":7}',
+      text: 'MVI A,1', scheme: '0\n0\n', bits: 0b00011 },
+    { name: 'a good board beside a program that is no object', program: 'null',
+      board: '0\n1\n10\n8\n14\n8\n255\n', options: '{"twoClick":1}',
+      text: '', scheme: '0\n1\n10\n8\n14\n8\n255\n', bits: 0b00011 },
+  ];
+  for (const c of cases) {
+    await page.evaluate((c) => {
+      localStorage.clear();
+      localStorage.setItem('velkor.program', c.program);
+      localStorage.setItem('velkor.board', c.board);
+      localStorage.setItem('velkor.options', c.options);
+    }, c);
+    await reload(page);
+    assert.strictEqual(await page.$('#messageBox[open]'), null, c.name);
+    assert.strictEqual(await editorText(page), c.text, c.name);
+    assert.strictEqual(await schemeText(page), c.scheme, c.name);
+    assert.strictEqual(await page.evaluate(() => Module.page.options()), c.bits, c.name);
+  }
   assert.deepStrictEqual(errors, []);
   await page.close();
 });

@@ -1,0 +1,184 @@
+// Program and scheme files of the page. Where the browser has the File System
+// Access API, files open and save through its pickers and Save writes back to
+// the file last opened or saved; elsewhere a file input opens them and a
+// download saves them.
+'use strict';
+
+const VelkorFiles = (() => {
+  const MAX_PROGRAM_BYTES = 16 << 20;
+  // The core refuses longer schemes as corrupted; more is never read.
+  const MAX_SCHEME_BYTES = 1 << 20;
+
+  // Length of the well-formed UTF-8 sequence at bytes[i], or 0.
+  function utf8Length(bytes, i) {
+    const b = bytes[i];
+    const length = b < 0x80 ? 1 : (b & 0xe0) === 0xc0 ? 2 : (b & 0xf0) === 0xe0 ? 3
+                 : (b & 0xf8) === 0xf0 ? 4 : 0;
+    if (length === 0 || i + length > bytes.length) return 0;
+    let value = length === 1 ? b : b & (0x7f >> length);
+    for (let k = 1; k < length; ++k) {
+      if ((bytes[i + k] & 0xc0) !== 0x80) return 0;
+      value = (value << 6) | (bytes[i + k] & 0x3f);
+    }
+    const smallest = [0, 0, 0x80, 0x800, 0x10000][length];
+    if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) return 0;
+    return length;
+  }
+
+  /// The text of a program file: UTF-8, with every byte that is no part of
+  /// UTF-8 read as the Latin-1 character it names (older files); a leading
+  /// byte order mark is dropped.
+  function decodeProgramBytes(bytes) {
+    const utf8 = new TextDecoder();
+    let text = '';
+    let i = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;
+    while (i < bytes.length) {
+      const length = utf8Length(bytes, i);
+      if (length === 0) { text += String.fromCharCode(bytes[i]); ++i; continue; }
+      text += length === 1 ? String.fromCharCode(bytes[i]) : utf8.decode(bytes.subarray(i, i + length));
+      i += length;
+    }
+    return text;
+  }
+
+  /// The bytes of a program file: every row in UTF-8 followed by CR LF.
+  function encodeProgramLines(lines) {
+    return new TextEncoder().encode(lines.map((line) => line + '\r\n').join(''));
+  }
+
+  const isAbort = (error) => error && error.name === 'AbortError';
+
+  function download(name, bytes) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes]));
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  }
+
+  /// One kind of file (programs or schemes) with its file input, picker
+  /// types and the handle that Save writes back to.
+  class FileKind {
+    constructor(input, name, types, limit) {
+      this.input = input; this.name = name; this.types = types; this.limit = limit;
+      this.handle = null;
+    }
+    /// The chosen file as { name, bytes }, null when cancelled. bytes holds at
+    /// most limit + 1 bytes, so a longer file shows as too long.
+    async open() {
+      let file;
+      if (typeof window.showOpenFilePicker === 'function') {
+        let handles;
+        try {
+          handles = await window.showOpenFilePicker({ types: this.types });
+        } catch (error) {
+          if (isAbort(error)) return null;
+          throw error;
+        }
+        file = await handles[0].getFile();
+        this.handle = handles[0];
+      } else {
+        file = await this.chooseFromInput();
+        if (!file) return null;
+        this.handle = null;
+      }
+      this.name = file.name;
+      const bytes = new Uint8Array(await file.slice(0, this.limit + 1).arrayBuffer());
+      return { name: file.name, bytes };
+    }
+    chooseFromInput() {
+      return new Promise((resolve) => {
+        const input = this.input;
+        const done = () => {
+          input.removeEventListener('change', done); input.removeEventListener('cancel', done);
+          const file = input.files[0] || null;
+          input.value = '';
+          resolve(file);
+        };
+        input.addEventListener('change', done); input.addEventListener('cancel', done);
+        input.click();
+      });
+    }
+    /// Saves what `bytes()` gives: to the remembered file unless `as`, else to
+    /// a file the user picks, else as a download. False when the user cancels.
+    /// `bytes` is asked only once the target is known.
+    async save(bytes, as) {
+      let handle = as ? null : this.handle;
+      if (!handle && typeof window.showSaveFilePicker === 'function') {
+        try {
+          handle = await window.showSaveFilePicker({ suggestedName: this.name, types: this.types });
+        } catch (error) {
+          if (isAbort(error)) return false;
+          throw error;
+        }
+      }
+      const data = await bytes();
+      if (data === null) return false;
+      if (!handle) {
+        download(this.name, data);
+        return true;
+      }
+      const writable = await handle.createWritable();
+      try {
+        await writable.write(data);
+        await writable.close();
+      } catch (error) {
+        await writable.abort().catch(() => {});
+        throw error;
+      }
+      this.handle = handle;
+      this.name = handle.name || this.name;
+      return true;
+    }
+  }
+
+  /// Wires the file buttons of the page. `page` gives the editor, the scheme
+  /// commands, the message box and whether a program is active (then the
+  /// file commands do nothing, as in the desktop window).
+  function install(page) {
+    const $ = (id) => document.getElementById(id);
+    const program = new FileKind($('programFile'), 'Untitled.asm',
+      [{ description: 'ASM Files', accept: { 'text/plain': ['.asm', '.txt'] } }], MAX_PROGRAM_BYTES);
+    const scheme = new FileKind($('schemeFile'), 'scheme.sch',
+      [{ description: 'Scheme Files', accept: { 'text/plain': ['.sch'] } }], MAX_SCHEME_BYTES);
+    const caption = (name) => { document.title = `${name} - Velkor`; };
+    caption('Untitled');
+    const report = (error) => page.messageBox('Velkor', String(error && error.message || error), 1, 0);
+    const guarded = (action) => async () => {
+      if (page.runActive()) return;
+      try { await action(); } catch (error) { await report(error); }
+    };
+
+    $('openProgram').addEventListener('click', guarded(async () => {
+      const file = await program.open();
+      if (!file) return;
+      if (file.bytes.length > MAX_PROGRAM_BYTES) {
+        throw new Error(`Cannot read file "${file.name}". It is larger than 16 MiB.`);
+      }
+      page.editor.setText(decodeProgramBytes(file.bytes));
+      page.editor.focus();
+      caption(file.name);
+    }));
+    const saveProgram = (as) => guarded(async () => {
+      const saved = await program.save(() => encodeProgramLines(page.editor.lines()), as);
+      if (!saved) return;
+      page.editor.setModified(false);
+      caption(program.name);
+    });
+    $('saveProgram').addEventListener('click', saveProgram(false));
+    $('saveProgramAs').addEventListener('click', saveProgram(true));
+
+    $('openScheme').addEventListener('click', guarded(async () => {
+      const file = await scheme.open();
+      if (file) await page.loadScheme(file.bytes);
+    }));
+    const saveScheme = (as) => guarded(() => scheme.save(() => page.schemeBytes(), as));
+    $('saveScheme').addEventListener('click', saveScheme(false));
+    $('saveSchemeAs').addEventListener('click', saveScheme(true));
+    return { program, scheme };
+  }
+
+  return { install, decodeProgramBytes, encodeProgramLines };
+})();
+
+if (typeof module !== 'undefined') module.exports = VelkorFiles;
