@@ -211,6 +211,7 @@ class ProgramEditorView {
   setText(text) {
     this.view.setState(this.newState(text.replace(/\r\n?/g, '\n')));
     this.savedDoc = this.doc;
+    if (this.onChange) this.onChange();
   }
   text() { return this.doc.toString(); }
   /// The rows as a file holds them (the empty text has none).

@@ -41,6 +41,17 @@ const VelkorFiles = (() => {
     return text;
   }
 
+  /// The rows of a file's text: every CR LF, LF or CR ends a row; after the
+  /// last line break there is a row only if text follows.
+  function splitProgramLines(text) {
+    const lines = text.split(/\r\n|\n|\r/);
+    if (lines[lines.length - 1] === '') lines.pop();
+    return lines;
+  }
+
+  /// The editor text of a program file's bytes.
+  const programText = (bytes) => splitProgramLines(decodeProgramBytes(bytes)).join('\n');
+
   /// The bytes of a program file: every row in UTF-8 followed by CR LF.
   function encodeProgramLines(lines) {
     return new TextEncoder().encode(lines.map((line) => line + '\r\n').join(''));
@@ -155,7 +166,7 @@ const VelkorFiles = (() => {
       if (file.bytes.length > MAX_PROGRAM_BYTES) {
         throw new Error(`Cannot read file "${file.name}". It is larger than 16 MiB.`);
       }
-      page.editor.setText(decodeProgramBytes(file.bytes));
+      page.editor.setText(programText(file.bytes));
       page.editor.focus();
       caption(file.name);
     }));
@@ -178,7 +189,7 @@ const VelkorFiles = (() => {
     return { program, scheme };
   }
 
-  return { install, decodeProgramBytes, encodeProgramLines };
+  return { install, programText, encodeProgramLines };
 })();
 
 if (typeof module !== 'undefined') module.exports = VelkorFiles;

@@ -264,7 +264,7 @@ function startPage(module) {
     if (!name || runActive()) return;
     const get = (ext) => fetch(`examples/${name}.${ext}`).then((r) => r.arrayBuffer())
                                                         .then((b) => new Uint8Array(b));
-    editor.setText(VelkorFiles.decodeProgramBytes(await get('asm')));
+    editor.setText(VelkorFiles.programText(await get('asm')));
     await loadScheme(await get('sch'));
   });
 

@@ -6,6 +6,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
+const os = require('node:os');
 const puppeteer = require('puppeteer-core');
 
 const site = process.env.VELKOR_SITE;
@@ -37,9 +38,11 @@ after(async () => {
 
 // Opens the page in a context of its own (its own local storage) and waits
 // until the core has started; console errors are collected.
-async function openPage() {
+// `setup` runs in the page before its own scripts.
+async function openPage(setup) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (setup) await page.evaluateOnNewDocument(setup);
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -97,6 +100,13 @@ test('the page loads without console errors and draws the board', async () => {
   });
   assert.ok(painted > 1000, `board pixels painted: ${painted}`);
   assert.strictEqual(await page.$eval('#Label_syn', (e) => e.textContent), 'Synchronous bus mode');
+  // The program editor takes the place of the window's: 335 x 632 at (0, 32).
+  const editorBox = await page.evaluate(() => {
+    const client = document.getElementById('client').getBoundingClientRect();
+    const r = document.querySelector('#RichEdit1 .cm-editor').getBoundingClientRect();
+    return [r.left - client.left, r.top - client.top, r.width, r.height];
+  });
+  assert.deepStrictEqual(editorBox, [0, 32, 335, 632]);
   assert.deepStrictEqual(errors, []);
   await page.close();
 });
@@ -341,6 +351,102 @@ test('damaged stored work is passed over without a message', async () => {
     assert.strictEqual(await schemeText(page), c.scheme, c.name);
     assert.strictEqual(await page.evaluate(() => Module.page.options()), c.bits, c.name);
   }
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+test('without the file pickers a program opens from the file input and saves as a download', async () => {
+  const { page, errors } = await openPage(() => {
+    delete window.showOpenFilePicker;
+    delete window.showSaveFilePicker;
+  });
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'velkor-files-'));
+  try {
+    // UTF-8 text, one byte that is no UTF-8 (Latin-1 e acute), CR LF rows.
+    const file = path.join(folder, 'lab.asm');
+    fs.writeFileSync(file, Buffer.concat([Buffer.from('MVI A,1 ; caf\u00e9\r\nMVI B,2 ; '), Buffer.from([0xe9]),
+                                          Buffer.from('\r\n')]));
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#openProgram')]);
+    await chooser.accept([file]);
+    await page.waitForFunction(() => Module.page.editor.text() !== '');
+    assert.strictEqual(await editorText(page), 'MVI A,1 ; caf\u00e9\nMVI B,2 ; \u00e9');
+    assert.strictEqual(await page.title(), 'lab.asm - Velkor');
+
+    const downloads = path.join(folder, 'downloads');
+    const cdp = await page.createCDPSession();
+    await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await page.click('#saveProgram');
+    const saved = path.join(downloads, 'lab.asm');
+    for (let i = 0; i < 100 && !fs.existsSync(saved); ++i) await new Promise((r) => setTimeout(r, 50));
+    assert.strictEqual(fs.readFileSync(saved, 'utf8'), 'MVI A,1 ; caf\u00e9\r\nMVI B,2 ; \u00e9\r\n');
+    assert.strictEqual(await page.evaluate(() => Module.page.editor.modified()), false);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+    await page.close();
+  }
+});
+
+// File System Access pickers with files in memory: window.stubFiles maps a
+// name to its text, window.pickerCalls lists the pickers shown.
+function stubPickers() {
+  const files = { 'lab.asm': 'MVI A,3\r\n' };
+  window.stubFiles = files;
+  window.pickerCalls = [];
+  window.cancelPicker = false;
+  const handle = (name) => ({
+    name, kind: 'file',
+    async getFile() { return new File([files[name]], name); },
+    async createWritable() {
+      const parts = [];
+      return { async write(data) { parts.push(data); },
+               async close() { files[name] = await new Blob(parts).text(); },
+               async abort() {} };
+    },
+  });
+  const pick = async (kind, name) => {
+    window.pickerCalls.push(`${kind} ${name}`);
+    if (window.cancelPicker) throw new DOMException('The user aborted a request.', 'AbortError');
+    return handle(name);
+  };
+  window.showOpenFilePicker = async () => [await pick('open', 'lab.asm')];
+  window.showSaveFilePicker = (options) => pick('save', options.suggestedName);
+}
+
+test('with the file pickers Save writes back to the file opened or saved before', async () => {
+  const { page, errors } = await openPage(stubPickers);
+  const calls = () => page.evaluate(() => window.pickerCalls);
+  const stored = (name) => page.evaluate((name) => window.stubFiles[name], name);
+
+  await page.click('#openProgram');
+  await page.waitForFunction(() => Module.page.editor.text() === 'MVI A,3');
+  await page.click('#RichEdit1 .cm-content');
+  await page.keyboard.down('Control'); await page.keyboard.press('End'); await page.keyboard.up('Control');
+  await page.keyboard.type('\nMVI B,4');
+  await page.click('#saveProgram');
+  await page.waitForFunction(() => window.stubFiles['lab.asm'] !== 'MVI A,3\r\n');
+  assert.strictEqual(await stored('lab.asm'), 'MVI A,3\r\nMVI B,4\r\n');
+  assert.strictEqual(await page.evaluate(() => Module.page.editor.modified()), false);
+
+  // A cancelled Save As changes nothing and shows nothing.
+  await page.evaluate(() => { window.cancelPicker = true; });
+  await page.click('#saveProgramAs');
+  await page.waitForFunction(() => window.pickerCalls.length === 2);
+  await page.evaluate(() => { window.cancelPicker = false; });
+
+  // The first scheme save asks for a file, the next writes to it again.
+  await clickContact(page, 10, 8);
+  await clickContact(page, 14, 8);
+  await page.click('#saveScheme');
+  await page.waitForFunction(() => window.stubFiles['scheme.sch'] !== undefined);
+  assert.strictEqual(await stored('scheme.sch'), '0\n1\n10\n8\n14\n8\n255\n');
+  await clickContact(page, 30, 8);
+  await clickContact(page, 34, 8);
+  await page.click('#saveScheme');
+  await page.waitForFunction(() => window.stubFiles['scheme.sch'].startsWith('0\n2\n'));
+  assert.deepStrictEqual(await calls(), ['open lab.asm', 'save lab.asm', 'save scheme.sch']);
+  assert.strictEqual(await page.$('#messageBox[open]'), null);
+  assert.strictEqual(await page.title(), 'lab.asm - Velkor');
   assert.deepStrictEqual(errors, []);
   await page.close();
 });
