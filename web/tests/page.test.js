@@ -279,9 +279,12 @@ test('stepping shows the current row bold and in view, with the editor read-only
   assert.deepStrictEqual(await rowLook(page, farRow), [`${BLACK} bold`]);
   assert.strictEqual(await value(page, 'EditA'), '1');
 
+  // Neither typing nor an example replaces the text of the program being stepped.
   const before = await editorText(page);
   await page.click('#RichEdit1 .cm-content');
   await page.keyboard.type('x');
+  await page.select('#examples', 'hello');
+  await new Promise((resolve) => setTimeout(resolve, 300));
   assert.strictEqual(await editorText(page), before);
 
   await page.click('#ResetButton');
