@@ -54,6 +54,7 @@ const setDefault = StateEffect.define(); // colour of typed text with no coloure
 const marks = StateField.define({
   create: () => ({ colors: Decoration.none, bold: Decoration.none, defaultColor: BLACK }),
   update(value, tr) {
+    if (!tr.docChanged && tr.effects.length === 0) return value;
     let { colors, bold, defaultColor } = value;
     if (tr.docChanged) {
       const old = tr.startState.doc;
@@ -104,6 +105,7 @@ class ProgramEditorView {
     this.readOnly = false;
     this.selectionShown = true;
     this.savedDoc = null; // the text at the last setModified(false); null: modified
+    this.pending = null;  // the selection the core made, not yet shown: { from, to }
     this.onChange = null;
     this.readOnlyPart = new Compartment();
     this.hidePart = new Compartment();
@@ -167,32 +169,43 @@ class ProgramEditorView {
   // --- The core's ProgramEditor
   rowCount() { return this.doc.length === 0 ? 0 : this.doc.lines; }
   rowText(row) { return row >= 0 && row < this.doc.lines ? this.doc.line(row + 1).text : ''; }
+  // Syntax selects every code row in turn, and the view would bring each into
+  // view: the selection is shown once the core hands control back to the page.
   select(start, length) {
     const from = this.toPosition(start);
     const to = length > 0 ? this.toPosition(start + length) : from;
+    if (!this.pending) queueMicrotask(() => this.showSelection());
+    this.pending = { from, to };
+  }
+  showSelection() {
+    if (!this.pending) return;
+    const { from, to } = this.pending;
+    this.pending = null;
     // The start of the selection is brought into view: a long row keeps its
     // beginning (labels, the highlighted instruction) on screen.
     this.apply({ selection: EditorSelection.single(from, to),
                  effects: EditorView.scrollIntoView(from, { y: 'nearest', x: 'nearest' }) });
   }
-  selectionStart() { return this.toOffset(this.view.state.selection.main.from); }
+  get selection() { return this.pending || this.view.state.selection.main; }
+  selectionStart() { return this.toOffset(this.selection.from); }
   setSelectionVisible(visible) {
+    if (visible === this.selectionShown) return;
     this.selectionShown = visible;
     this.apply({ effects: this.hidePart.reconfigure(this.hideExtensions()) });
   }
   // The colour of the character at the selection's start; at the end of a row
   // that of its last character.
   selectionColor() {
-    const pos = this.view.state.selection.main.from;
+    const pos = this.selection.from;
     const line = this.doc.lineAt(pos);
     return colorAt(this.marks.colors, pos === line.to && line.length > 0 ? pos - 1 : pos);
   }
   setSelectionColor(color) {
-    const { from, to } = this.view.state.selection.main;
+    const { from, to } = this.selection;
     this.apply({ effects: setColor.of({ from, to, color }) });
   }
   setSelectionBold(bold) {
-    const { from, to } = this.view.state.selection.main;
+    const { from, to } = this.selection;
     this.apply({ effects: setBold.of({ from, to, bold }) });
   }
   setDefaultColor(color) { this.apply({ effects: setDefault.of(color) }); }
@@ -200,6 +213,7 @@ class ProgramEditorView {
   // Undoing back to the text of setModified(false) clears the flag again.
   setModified(modified) { this.savedDoc = modified ? null : this.doc; }
   setReadOnly(readOnly) {
+    if (readOnly === this.readOnly) return;
     this.readOnly = readOnly;
     this.apply({ effects: this.readOnlyPart.reconfigure(this.readOnlyExtensions()) });
   }
@@ -209,6 +223,7 @@ class ProgramEditorView {
   /// Replaces the text: all black, caret at the start, a fresh undo history,
   /// not modified.
   setText(text) {
+    this.pending = null;
     this.view.setState(this.newState(text.replace(/\r\n?/g, '\n')));
     this.savedDoc = this.doc;
     if (this.onChange) this.onChange();
