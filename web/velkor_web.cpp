@@ -473,6 +473,10 @@ EMSCRIPTEN_KEEPALIVE int velkor_executed(WebWindow* w) {
 EMSCRIPTEN_KEEPALIVE int velkor_run_active(WebWindow* w) {
     return w->runActive() ? 1 : 0;
 }
+/// 1 when the board was edited since it was last cleared, loaded or saved.
+EMSCRIPTEN_KEEPALIVE int velkor_scheme_changed(WebWindow* w) {
+    return w->boardEditor.schemeChanged();
+}
 
 // --- Local storage of the page ---------------------------------------------------
 

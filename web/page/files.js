@@ -57,6 +57,9 @@ const VelkorFiles = (() => {
     return new TextEncoder().encode(lines.map((line) => line + '\r\n').join(''));
   }
 
+  // Message box icons, buttons and answers as the core numbers them.
+  const QUESTION = 2, YES_NO_CANCEL = 1, YES = 1, CANCEL = 3;
+
   const isAbort = (error) => error && error.name === 'AbortError';
 
   function download(name, bytes) {
@@ -145,7 +148,8 @@ const VelkorFiles = (() => {
 
   /// Wires the file buttons of the page. `page` gives the editor, the scheme
   /// commands, the message box and whether a program is active (then the
-  /// file commands do nothing, as in the desktop window).
+  /// file commands do nothing, as in the desktop window). Returns
+  /// askToSaveChanges for the page's other commands that replace the program.
   function install(page) {
     const $ = (id) => document.getElementById(id);
     const program = new FileKind($('programFile'), 'Untitled.asm',
@@ -160,7 +164,31 @@ const VelkorFiles = (() => {
       try { await action(); } catch (error) { await report(error); }
     };
 
+    const ask = (text) => page.messageBox('Confirmation', text, QUESTION, YES_NO_CANCEL);
+    // Offers to save an edited program and an edited board; false on Cancel
+    // or when a save fails (the failure is shown). A cancelled file choice
+    // after Yes goes on without saving.
+    const askToSaveChanges = async () => {
+      try {
+        if (page.editor.modified()) {
+          const answer = await ask('Programm changed! Save?');
+          if (answer === CANCEL) return false;
+          if (answer === YES) await writeProgram(false);
+        }
+        if (page.schemeChanged()) {
+          const answer = await ask('Scheme changed! Save?');
+          if (answer === CANCEL) return false;
+          if (answer === YES) await scheme.save(() => page.schemeBytes(), false);
+        }
+        return true;
+      } catch (error) {
+        await report(error);
+        return false;
+      }
+    };
+
     $('openProgram').addEventListener('click', guarded(async () => {
+      if (!(await askToSaveChanges())) return;
       const file = await program.open();
       if (!file) return;
       if (file.bytes.length > MAX_PROGRAM_BYTES) {
@@ -170,14 +198,14 @@ const VelkorFiles = (() => {
       page.editor.focus();
       caption(file.name);
     }));
-    const saveProgram = (as) => guarded(async () => {
+    async function writeProgram(as) {
       const saved = await program.save(() => encodeProgramLines(page.editor.lines()), as);
       if (!saved) return;
       page.editor.setModified(false);
       caption(program.name);
-    });
-    $('saveProgram').addEventListener('click', saveProgram(false));
-    $('saveProgramAs').addEventListener('click', saveProgram(true));
+    }
+    $('saveProgram').addEventListener('click', guarded(() => writeProgram(false)));
+    $('saveProgramAs').addEventListener('click', guarded(() => writeProgram(true)));
 
     $('openScheme').addEventListener('click', guarded(async () => {
       const file = await scheme.open();
@@ -186,7 +214,7 @@ const VelkorFiles = (() => {
     const saveScheme = (as) => guarded(() => scheme.save(() => page.schemeBytes(), as));
     $('saveScheme').addEventListener('click', saveScheme(false));
     $('saveSchemeAs').addEventListener('click', saveScheme(true));
-    return { program, scheme };
+    return { askToSaveChanges };
   }
 
   return { install, programText, encodeProgramLines };

@@ -256,12 +256,13 @@ function startPage(module) {
                                       [window_, '/saved.sch'], { async: true });
     return failed ? null : module.FS.readFile('/saved.sch');
   };
+  let files = null;
   const menu = $('examples');
   for (const name of EXAMPLES) menu.insertAdjacentHTML('beforeend', `<option>${name}</option>`);
   menu.addEventListener('change', async () => {
     const name = menu.value;
     menu.value = '';
-    if (!name || runActive()) return;
+    if (!name || runActive() || !(await files.askToSaveChanges())) return;
     const get = (ext) => fetch(`examples/${name}.${ext}`).then((r) => r.arrayBuffer())
                                                         .then((b) => new Uint8Array(b));
     editor.setText(VelkorFiles.programText(await get('asm')));
@@ -278,6 +279,7 @@ function startPage(module) {
   };
   module.page = { editor, command, loadScheme, isBusy: () => busy !== null, window: window_,
                   messageBox, runActive, schemeBytes, setOptions,
+                  schemeChanged: () => now('velkor_scheme_changed') !== 0,
                   options: () => now('velkor_options'),
                   schemeText() {
                     return now('velkor_store_scheme') ? null : module.FS.readFile('/stored.sch', { encoding: 'utf8' });
@@ -287,7 +289,7 @@ function startPage(module) {
                     return module.ccall('velkor_restore_scheme', 'number', ['number'], [window_],
                                         { async: true });
                   } };
-  VelkorFiles.install(module.page);
+  files = VelkorFiles.install(module.page);
   command('velkor_activate')
     .then(() => VelkorStorage.keep(module.page))
     .then((store) => { module.page.store = store; document.body.dataset.ready = '1'; });

@@ -453,3 +453,31 @@ test('with the file pickers Save writes back to the file opened or saved before'
   assert.deepStrictEqual(errors, []);
   await page.close();
 });
+
+test('an example replacing edited work asks to save the program and the board first', async () => {
+  const { page, errors } = await openPage(stubPickers);
+  await page.click('#RichEdit1 .cm-content');
+  await page.keyboard.type('MVI A,5');
+  await clickContact(page, 10, 8);
+  await clickContact(page, 14, 8);
+  const confirmation = (text) => ({ caption: 'Confirmation', text, buttons: ['Yes', 'No', 'Cancel'] });
+
+  // Cancel keeps everything.
+  await page.select('#examples', 'hello');
+  assert.deepStrictEqual(await answerDialog(page, 'Cancel'), confirmation('Programm changed! Save?'));
+  await page.select('#examples', 'hello');
+  await answerDialog(page, 'No');
+  assert.deepStrictEqual(await answerDialog(page, 'Cancel'), confirmation('Scheme changed! Save?'));
+  assert.strictEqual(await editorText(page), 'MVI A,5');
+
+  // Yes saves the program, No leaves the board unsaved, and the example comes.
+  await page.select('#examples', 'hello');
+  await answerDialog(page, 'Yes');
+  await answerDialog(page, 'No');
+  await page.waitForFunction(() => Module.page.editor.text().includes('Hello'));
+  await idle(page);
+  assert.strictEqual(await page.evaluate(() => window.stubFiles['Untitled.asm']), 'MVI A,5\r\n');
+  assert.strictEqual(await schemeText(page), '0\n0\n');
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
