@@ -76,40 +76,47 @@ const VelkorFiles = (() => {
     constructor(input, name, types, limit) {
       this.input = input; this.name = name; this.types = types; this.limit = limit;
       this.handle = null;
+      this.endWait = null;
     }
-    /// The chosen file as { name, bytes }, null when cancelled. bytes holds at
-    /// most limit + 1 bytes, so a longer file shows as too long.
+    /// The chosen file as { name, bytes, handle }, null when cancelled. bytes
+    /// holds at most limit + 1 bytes, so a longer file shows as too long.
     async open() {
-      let file;
+      let file, handle = null;
       if (typeof window.showOpenFilePicker === 'function') {
-        let handles;
         try {
-          handles = await window.showOpenFilePicker({ types: this.types });
+          [handle] = await window.showOpenFilePicker({ types: this.types });
         } catch (error) {
           if (isAbort(error)) return null;
           throw error;
         }
-        file = await handles[0].getFile();
-        this.handle = handles[0];
+        file = await handle.getFile();
       } else {
         file = await this.chooseFromInput();
         if (!file) return null;
-        this.handle = null;
       }
-      this.name = file.name;
       const bytes = new Uint8Array(await file.slice(0, this.limit + 1).arrayBuffer());
-      return { name: file.name, bytes };
+      return { name: file.name, bytes, handle };
     }
+    /// Save goes to this file from now on (a download where there is no handle).
+    adopt(file) {
+      this.name = file.name;
+      this.handle = file.handle;
+    }
+    // The input reports a cancel where the browser knows the event; where it
+    // does not, the next choice ends the earlier wait, which then gets nothing.
     chooseFromInput() {
+      if (this.endWait) this.endWait(null);
       return new Promise((resolve) => {
         const input = this.input;
-        const done = () => {
-          input.removeEventListener('change', done); input.removeEventListener('cancel', done);
-          const file = input.files[0] || null;
-          input.value = '';
+        const chosen = () => { const file = input.files[0] || null; input.value = ''; finish(file); };
+        const cancelled = () => finish(null);
+        const finish = (file) => {
+          input.removeEventListener('change', chosen); input.removeEventListener('cancel', cancelled);
+          this.endWait = null;
           resolve(file);
         };
-        input.addEventListener('change', done); input.addEventListener('cancel', done);
+        this.endWait = finish;
+        input.addEventListener('change', chosen); input.addEventListener('cancel', cancelled);
         input.click();
       });
     }
@@ -196,6 +203,7 @@ const VelkorFiles = (() => {
       }
       page.editor.setText(programText(file.bytes));
       page.editor.focus();
+      program.adopt(file);
       caption(file.name);
     }));
     async function writeProgram(as) {
@@ -209,7 +217,7 @@ const VelkorFiles = (() => {
 
     $('openScheme').addEventListener('click', guarded(async () => {
       const file = await scheme.open();
-      if (file) await page.loadScheme(file.bytes);
+      if (file && await page.loadScheme(file.bytes) === 0) scheme.adopt(file);
     }));
     const saveScheme = (as) => guarded(() => scheme.save(() => page.schemeBytes(), as));
     $('saveScheme').addEventListener('click', saveScheme(false));

@@ -246,9 +246,10 @@ function startPage(module) {
 
   const loadScheme = async (bytes) => {
     module.FS.writeFile('/opened.sch', bytes);
-    await module.ccall('velkor_load_scheme', 'number', ['number', 'string'], [window_, '/opened.sch'],
-                       { async: true });
+    const failed = await module.ccall('velkor_load_scheme', 'number', ['number', 'string'],
+                                      [window_, '/opened.sch'], { async: true });
     if (module.page.store) module.page.store.changed();
+    return failed;
   };
   // The board as scheme text (the file's bytes) from the core's scheme writer.
   const schemeBytes = async () => {
@@ -271,24 +272,26 @@ function startPage(module) {
 
   // The 50 ms display timer.
   setInterval(() => now('velkor_timer'), 50);
+  // A program runs or waits between steps: file commands and examples do nothing.
   const runActive = () => busy !== null || now('velkor_run_active') !== 0;
+  // Sets the option flags (bits as velkor_options gives them); the status line
+  // follows, and an options menu can follow the 'velkor-options' event.
   const setOptions = (bits) => {
     now('velkor_set_options', bits);
     $('Label_syn').textContent = bits & 1 ? 'Synchronous bus mode' : 'Asynchronous bus mode';
     document.dispatchEvent(new Event('velkor-options'));
   };
+  // The board as scheme text for local storage, and back.
+  const schemeText = () =>
+    now('velkor_store_scheme') ? null : module.FS.readFile('/stored.sch', { encoding: 'utf8' });
+  const restoreScheme = (text) => {
+    module.FS.writeFile('/stored.sch', text);
+    return module.ccall('velkor_restore_scheme', 'number', ['number'], [window_], { async: true });
+  };
   module.page = { editor, command, loadScheme, isBusy: () => busy !== null, window: window_,
-                  messageBox, runActive, schemeBytes, setOptions,
-                  schemeChanged: () => now('velkor_scheme_changed') !== 0,
+                  messageBox, runActive, schemeBytes, schemeText, restoreScheme, setOptions,
                   options: () => now('velkor_options'),
-                  schemeText() {
-                    return now('velkor_store_scheme') ? null : module.FS.readFile('/stored.sch', { encoding: 'utf8' });
-                  },
-                  async restoreScheme(text) {
-                    module.FS.writeFile('/stored.sch', text);
-                    return module.ccall('velkor_restore_scheme', 'number', ['number'], [window_],
-                                        { async: true });
-                  } };
+                  schemeChanged: () => now('velkor_scheme_changed') !== 0 };
   files = VelkorFiles.install(module.page);
   command('velkor_activate')
     .then(() => VelkorStorage.keep(module.page))

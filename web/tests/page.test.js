@@ -70,10 +70,15 @@ const rowLook = (page, row) => page.evaluate((row) => {
   return [...looks];
 }, row);
 const editorText = (page) => page.evaluate(() => Module.page.editor.text());
+async function withControl(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
 // Puts the caret at the start of a row with the keyboard.
 async function caretToRow(page, row) {
   await page.click('#RichEdit1 .cm-content');
-  await page.keyboard.down('Control'); await page.keyboard.press('Home'); await page.keyboard.up('Control');
+  await withControl(page, 'Home');
   for (let i = 0; i < row; ++i) await page.keyboard.press('ArrowDown');
 }
 const RED = 'rgb(255, 0, 0)', BLACK = 'rgb(0, 0, 0)';
@@ -212,10 +217,10 @@ test('a breakpoint row is red, the run stops there, and undo leaves the colours 
 
   // The only step to undo is the typing: colours and bold were never edits.
   await page.click('#RichEdit1 .cm-content');
-  await page.keyboard.down('Control'); await page.keyboard.press('End'); await page.keyboard.up('Control');
+  await withControl(page, 'End');
   await new Promise((resolve) => setTimeout(resolve, 600)); // a typing pause ends an undo step
   await page.keyboard.type(' ; end');
-  await page.keyboard.down('Control'); await page.keyboard.press('z'); await page.keyboard.up('Control');
+  await withControl(page, 'z');
   assert.strictEqual(await editorText(page), 'MVI A,1\nMVI A,2\nMVI A,3\nMVI A,4');
   assert.deepStrictEqual(await rowLook(page, 2), [RED]);
   assert.deepStrictEqual(errors, []);
@@ -397,6 +402,7 @@ function stubPickers() {
   window.stubFiles = files;
   window.pickerCalls = [];
   window.cancelPicker = false;
+  window.openName = 'lab.asm';
   const handle = (name) => ({
     name, kind: 'file',
     async getFile() { return new File([files[name]], name); },
@@ -412,7 +418,7 @@ function stubPickers() {
     if (window.cancelPicker) throw new DOMException('The user aborted a request.', 'AbortError');
     return handle(name);
   };
-  window.showOpenFilePicker = async () => [await pick('open', 'lab.asm')];
+  window.showOpenFilePicker = async () => [await pick('open', window.openName)];
   window.showSaveFilePicker = (options) => pick('save', options.suggestedName);
 }
 
@@ -424,7 +430,7 @@ test('with the file pickers Save writes back to the file opened or saved before'
   await page.click('#openProgram');
   await page.waitForFunction(() => Module.page.editor.text() === 'MVI A,3');
   await page.click('#RichEdit1 .cm-content');
-  await page.keyboard.down('Control'); await page.keyboard.press('End'); await page.keyboard.up('Control');
+  await withControl(page, 'End');
   await page.keyboard.type('\nMVI B,4');
   await page.click('#saveProgram');
   await page.waitForFunction(() => window.stubFiles['lab.asm'] !== 'MVI A,3\r\n');
@@ -437,6 +443,20 @@ test('with the file pickers Save writes back to the file opened or saved before'
   await page.waitForFunction(() => window.pickerCalls.length === 2);
   await page.evaluate(() => { window.cancelPicker = false; });
 
+  // A file too long to be a program is refused; Save still goes to lab.asm.
+  await page.evaluate(() => {
+    window.stubFiles['huge.asm'] = new Uint8Array((16 << 20) + 1);
+    window.openName = 'huge.asm';
+  });
+  await page.click('#openProgram');
+  const refused = await answerDialog(page, 'OK');
+  assert.strictEqual(refused.text, 'Cannot read file "huge.asm". It is larger than 16 MiB.');
+  await page.click('#RichEdit1 .cm-content');
+  await withControl(page, 'End');
+  await page.keyboard.type('\nMVI C,1');
+  await page.click('#saveProgram');
+  await page.waitForFunction(() => window.stubFiles['lab.asm'].includes('MVI C,1'));
+
   // The first scheme save asks for a file, the next writes to it again.
   await clickContact(page, 10, 8);
   await clickContact(page, 14, 8);
@@ -447,7 +467,8 @@ test('with the file pickers Save writes back to the file opened or saved before'
   await clickContact(page, 34, 8);
   await page.click('#saveScheme');
   await page.waitForFunction(() => window.stubFiles['scheme.sch'].startsWith('0\n2\n'));
-  assert.deepStrictEqual(await calls(), ['open lab.asm', 'save lab.asm', 'save scheme.sch']);
+  assert.deepStrictEqual(await calls(),
+                         ['open lab.asm', 'save lab.asm', 'open huge.asm', 'save scheme.sch']);
   assert.strictEqual(await page.$('#messageBox[open]'), null);
   assert.strictEqual(await page.title(), 'lab.asm - Velkor');
   assert.deepStrictEqual(errors, []);
