@@ -470,6 +470,7 @@ EMSCRIPTEN_KEEPALIVE void velkor_keypad(WebWindow* w, int action, int key) {
 EMSCRIPTEN_KEEPALIVE int velkor_executed(WebWindow* w) {
     return static_cast<int>(w->simulator.executedCount());
 }
+/// 1 from the first Run or Step of a program until it ends (also while paused).
 EMSCRIPTEN_KEEPALIVE int velkor_run_active(WebWindow* w) {
     return w->runActive() ? 1 : 0;
 }
@@ -510,10 +511,11 @@ EMSCRIPTEN_KEEPALIVE int velkor_options(WebWindow* w) {
 /// stays on while a bus instruction is between its micro-steps, as in the menu.
 EMSCRIPTEN_KEEPALIVE void velkor_set_options(WebWindow* w, int bits) {
     velkor::Options& options = w->simulator.options();
+    const bool midInstruction = w->simulator.cpu().busPhase != 0;
     for (std::size_t i = 0; i < velkor::kOptionBits.size(); ++i) {
         const int on = (bits >> i) & 1;
-        const bool midInstruction = w->simulator.cpu().busPhase != 0;
-        if (velkor::kOptionBits[i] == &velkor::Options::microStep && on == 0 && midInstruction) continue;
+        const bool microStep = velkor::kOptionBits[i] == &velkor::Options::microStep;
+        if (microStep && on == 0 && midInstruction) continue;
         options.*velkor::kOptionBits[i] = on;
     }
 }

@@ -75,7 +75,9 @@ const marks = StateField.define({
     }
     for (const effect of tr.effects) {
       const e = effect.value;
-      if (effect.is(setColor)) colors = paint(colors, e.from, e.to, e.color === BLACK ? null : colorMark(e.color));
+      if (effect.is(setColor)) {
+        colors = paint(colors, e.from, e.to, e.color === BLACK ? null : colorMark(e.color));
+      }
       if (effect.is(setBold)) bold = paint(bold, e.from, e.to, e.bold ? boldMark : null);
       if (effect.is(setDefault)) defaultColor = e;
     }
@@ -128,12 +130,13 @@ class ProgramEditorView {
     });
   }
   readOnlyExtensions() {
-    return this.readOnly
-      ? [EditorState.readOnly.of(true), EditorView.editorAttributes.of({ class: 'cm-velkor-read-only' })]
-      : [];
+    if (!this.readOnly) return [];
+    return [EditorState.readOnly.of(true),
+            EditorView.editorAttributes.of({ class: 'cm-velkor-read-only' })];
   }
   hideExtensions() {
-    return this.selectionShown ? [] : EditorView.editorAttributes.of({ class: 'cm-velkor-hide-selection' });
+    if (this.selectionShown) return [];
+    return EditorView.editorAttributes.of({ class: 'cm-velkor-hide-selection' });
   }
   insertTab(view) {
     if (view.state.readOnly) return true;

@@ -303,8 +303,11 @@ test('stepping shows the current row bold and in view, with the editor read-only
 
 // Clicks the board at a contact of the grid (column, row) with the red wire.
 async function clickContact(page, column, row) {
-  const box = await page.$eval('#board', (c) => { const r = c.getBoundingClientRect(); return [r.left, r.top]; });
-  await page.mouse.click(box[0] + column * 10 + 347, box[1] + row * 10 + 270);
+  const [left, top] = await page.$eval('#board', (c) => {
+    const r = c.getBoundingClientRect();
+    return [r.left, r.top];
+  });
+  await page.mouse.click(left + column * 10 + 347, top + row * 10 + 270);
   await idle(page);
 }
 const schemeText = (page) => page.evaluate(() => Module.page.schemeText());
@@ -363,7 +366,7 @@ test('damaged stored work is passed over without a message', async () => {
   await page.close();
 });
 
-test('without the file pickers a program opens from the file input and saves as a download', async () => {
+test('without the file pickers a program opens from a file input and saves as a download', async () => {
   const { page, errors } = await openPage(() => {
     delete window.showOpenFilePicker;
     delete window.showSaveFilePicker;
@@ -372,8 +375,8 @@ test('without the file pickers a program opens from the file input and saves as 
   try {
     // UTF-8 text, one byte that is no UTF-8 (Latin-1 e acute), CR LF rows.
     const file = path.join(folder, 'lab.asm');
-    fs.writeFileSync(file, Buffer.concat([Buffer.from('MVI A,1 ; caf\u00e9\r\nMVI B,2 ; '), Buffer.from([0xe9]),
-                                          Buffer.from('\r\n')]));
+    fs.writeFileSync(file, Buffer.concat([Buffer.from('MVI A,1 ; caf\u00e9\r\nMVI B,2 ; '),
+                                          Buffer.from([0xe9]), Buffer.from('\r\n')]));
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#openProgram')]);
     await chooser.accept([file]);
     await page.waitForFunction(() => Module.page.editor.text() !== '');
