@@ -44,8 +44,12 @@ struct BoardImage {
 };
 
 struct BoardHistoryTest : ::testing::Test, EditorFixture {
+    // Named for the test too: under Node every process has the same pid, and
+    // ctest runs tests side by side.
     std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("velkor_history_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() /
+        ("velkor_history_" + std::to_string(::getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     BoardHistoryTest() { std::filesystem::create_directories(folder); }
     ~BoardHistoryTest() override { std::filesystem::remove_all(folder); }
