@@ -268,8 +268,10 @@ RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
         return report;
     }
     // The recording starts with the Run's CPU reset; watch points name
-    // contacts of the loaded board.
-    BusRecorder recorder;
+    // contacts of the loaded board. A listener alone sees each sample as it
+    // comes, so the recorder then keeps none of them.
+    const bool recording = setup.trace || setup.busListener != nullptr;
+    BusRecorder recorder(setup.trace ? BusRecorder::kDefaultCapacity : 1);
     if (setup.trace) {
         std::vector<WatchPoint> points;
         for (const std::string& name : setup.watch) {
@@ -283,6 +285,9 @@ RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
             points.push_back({watchPointName(board.board(), *point), *point});
         }
         recorder.setWatchPoints(std::move(points));
+    }
+    if (recording) {
+        recorder.setListener(setup.busListener);
         recorder.attach(*sim);
     }
     sim->options().syncBus = setup.async ? 0 : 1;
@@ -322,8 +327,8 @@ RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
     report.display = sim->display().lines;
     report.messages = host.messages;
     report.diagnoses = host.diagnoses;
+    if (recording) recorder.detach();
     if (setup.trace) {
-        recorder.detach();
         report.traceError = writeTraceFile(*setup.trace, recorder, wholeRecording(recorder));
     }
     for (const PlacedChip* chip : ramChips(board.board()))

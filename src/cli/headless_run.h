@@ -13,6 +13,7 @@
 namespace velkor {
 
 struct Board;
+class SampleListener;
 
 /// A keypad key held down from instruction `from` through instruction `to`
 /// (instructions counted from 1).
@@ -47,6 +48,9 @@ struct RunSetup {
     std::optional<std::string> trace;
     /// Board contacts recorded beside the buses (at most 8; see watch_points.h).
     std::vector<std::string> watch;
+    /// Told about every bus sample of the run as it is recorded; the buses are
+    /// recorded for it also without a trace file. Null: no recording for it.
+    SampleListener* busListener = nullptr;
 };
 
 /// One message box the run showed.

@@ -170,6 +170,7 @@ void BusRecorder::record(const BoardSimulation& board, bool settled) {
     }
     ++m_total;
     ++m_revision;
+    if (m_listener != nullptr) m_listener->sampleRecorded(s);
 }
 
 // Phase names are the few static texts of the CPU side, so they are looked up

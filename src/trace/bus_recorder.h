@@ -82,6 +82,15 @@ struct BusSample {
 };
 static_assert(sizeof(BusSample) == 24, "the recording's memory is stated per sample");
 
+/// Told about every sample as it is recorded, also those the ring buffer drops
+/// later: a listener sees the whole run however long it is.
+class SampleListener {
+  public:
+    virtual ~SampleListener() = default;
+    /// Called once per sample, right after it was recorded.
+    virtual void sampleRecorded(const BusSample& sample) = 0;
+};
+
 /// A contact the recording follows, by its place on the board.
 struct WatchPoint {
     std::string name; ///< as the board labels it (see watchPointName)
@@ -128,6 +137,9 @@ class BusRecorder : public SettleObserver {
 
     /// Drops every sample; numbering starts again at 0.
     void clear();
+
+    /// Told about every sample from now on; null tells nobody.
+    void setListener(SampleListener* listener) { m_listener = listener; }
 
     // --- The recording -------------------------------------------------------
 
@@ -186,6 +198,7 @@ class BusRecorder : public SettleObserver {
     std::uint32_t m_unconnectedData = 0;
 
     BusActivity m_activity;
+    SampleListener* m_listener = nullptr;
     std::uint32_t m_resetsSeen = 0;
     Simulator* m_simulator = nullptr;
     const CompiledProgram* m_program = nullptr;
