@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <toml++/toml.h>
+#include <utility>
 
 namespace velkor {
 
@@ -28,6 +29,12 @@ namespace {
 
 constexpr const char* kRegisterNames[] = {"A", "B", "C", "D", "F", "IE", "PC", "SP", "MP"};
 constexpr const char* kFlagNames[] = {"CY", "Z"};
+constexpr std::pair<std::string_view, AccessKind> kBusKinds[] = {
+    {"write", AccessKind::MemoryWrite},
+    {"read", AccessKind::MemoryRead},
+    {"io_write", AccessKind::IoWrite},
+    {"io_read", AccessKind::IoRead},
+};
 constexpr const char* kResults[] = {"end",           "syntax-error", "board-error",
                                     "runtime-error", "step-limit",   "timeout"};
 
@@ -195,6 +202,59 @@ class Reader {
         return out;
     }
 
+    /// Bus expectations: each entry names its kind by the key that holds its
+    /// address (or [first, last] range), optionally with the byte and a count.
+    std::vector<BusExpect> busList(const toml::table& t, std::string_view key, bool inOrder) const {
+        std::vector<BusExpect> out;
+        const toml::array* a = array(t, key);
+        if (a == nullptr) return out;
+        const std::string where = "an entry of '" + std::string(key) + "'";
+        for (const toml::node& n : *a) {
+            const toml::table& e = tableElement(n, key);
+            if (inOrder)
+                allowOnly(e, {"write", "read", "io_write", "io_read", "data"}, where);
+            else
+                allowOnly(e, {"write", "read", "io_write", "io_read", "data", "never", "count"},
+                          where);
+            BusExpect b;
+            const toml::node* address = nullptr;
+            std::string_view kindKey;
+            for (const auto& [name, kind] : kBusKinds) {
+                const toml::node* node = e.get(name);
+                if (node == nullptr) continue;
+                if (address != nullptr)
+                    fail(*node, where + " takes one of write, read, io_write, io_read, not two");
+                address = node;
+                kindKey = name;
+                b.kind = kind;
+            }
+            if (address == nullptr)
+                fail(e, where + " needs one of write, read, io_write, io_read with the address");
+            if (const toml::array* range = address->as_array()) {
+                if (range->size() != 2)
+                    fail(*address,
+                         "'" + std::string(kindKey) + "' is an address or a range [first, last]");
+                b.first = static_cast<std::uint16_t>(integerValue((*range)[0], kindKey, 0, 65535));
+                b.last = static_cast<std::uint16_t>(integerValue((*range)[1], kindKey, 0, 65535));
+                if (b.last < b.first)
+                    fail(*address, "the range of '" + std::string(kindKey) +
+                                       "' must not end before it starts");
+            } else {
+                b.first = b.last =
+                    static_cast<std::uint16_t>(integerValue(*address, kindKey, 0, 65535));
+            }
+            if (auto data = integer(e, "data", 0, 255)) b.data = static_cast<std::uint8_t>(*data);
+            if (auto count = integer(e, "count", 0, std::numeric_limits<std::int64_t>::max()))
+                b.count = static_cast<std::uint64_t>(*count);
+            if (boolean(e, "never").value_or(false)) {
+                if (b.count) fail(e, where + " takes 'never' or 'count', not both");
+                b.count = 0;
+            }
+            out.push_back(b);
+        }
+        return out;
+    }
+
     std::map<std::string, int> namedValues(const toml::table& t, std::string_view key,
                                            const std::vector<std::string>& names) const {
         std::map<std::string, int> out;
@@ -217,7 +277,7 @@ class Reader {
     CaseExpect expect(const toml::table& t) const {
         allowOnly(t,
                   {"result", "registers", "flags", "display", "display_matches", "segments",
-                   "memory", "no_message", "max_steps"},
+                   "memory", "no_message", "max_steps", "bus", "bus_in_order"},
                   "[case.expect]");
         CaseExpect e;
         e.result = string(t, "result");
@@ -254,6 +314,8 @@ class Reader {
         e.noMessage = boolean(t, "no_message").value_or(false);
         if (auto n = integer(t, "max_steps", 0, std::numeric_limits<std::int64_t>::max()))
             e.maxSteps = static_cast<std::uint64_t>(*n);
+        e.bus = busList(t, "bus", false);
+        e.busInOrder = busList(t, "bus_in_order", true);
         return e;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/headless_run.h"
+#include "trace/bus_accesses.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,22 @@ struct CaseLimits {
     bool intChange = false; ///< interrupts = "change"
 };
 
+/// An expectation on the memory and I/O accesses of a run (see AccessDetector):
+/// the accesses of one kind to an address range that carry a byte.
+struct BusExpect {
+    AccessKind kind = AccessKind::MemoryWrite;
+    std::uint16_t first = 0;          ///< lowest address, included
+    std::uint16_t last = 0;           ///< highest address, included
+    std::optional<std::uint8_t> data; ///< unset: any byte
+    /// How many such accesses the run makes: unset = at least one, 0 = none.
+    std::optional<std::uint64_t> count;
+
+    bool matches(const BusAccess& access) const {
+        return access.kind == kind && access.address >= first && access.address <= last &&
+               (!data || access.data == *data);
+    }
+};
+
 /// What a case checks after its run. Unset fields are not checked.
 struct CaseExpect {
     std::optional<std::string> result;               ///< end, step-limit, ...
@@ -33,6 +50,12 @@ struct CaseExpect {
     std::vector<RamBytes> memory;                     ///< RAM bytes after the run
     bool noMessage = false;                           ///< no message box at all
     std::optional<std::uint64_t> maxSteps;            ///< steps at most N
+    std::vector<BusExpect> bus;                       ///< each met on its own
+    /// Each seen after the one before it (other accesses may come between).
+    std::vector<BusExpect> busInOrder;
+
+    /// True when the run's buses must be watched for this case.
+    bool watchesBus() const { return !bus.empty() || !busInOrder.empty(); }
 };
 
 /// One test case: its input and what it expects.

@@ -1,6 +1,7 @@
 #include "grade/grader.h"
 
 #include "board/board.h"
+#include "grade/bus_check.h"
 
 #include <cstdio>
 #include <regex>
@@ -116,10 +117,17 @@ CaseResult gradeCase(const TestCase& test, const SubmissionFiles& files) {
     setup.intChange = test.limits.intChange;
     setup.keys = test.keys;
     setup.presses = test.presses;
-    return checkCase(test, runHeadless(setup));
+    // Watching the buses slows a run down, so only cases that look at them do.
+    std::optional<BusCheck> bus;
+    if (test.expect.watchesBus()) {
+        bus.emplace(test.expect);
+        setup.busListener = &*bus;
+    }
+    const RunReport report = runHeadless(setup);
+    return checkCase(test, report, bus ? &*bus : nullptr);
 }
 
-CaseResult checkCase(const TestCase& test, const RunReport& report) {
+CaseResult checkCase(const TestCase& test, const RunReport& report, const BusCheck* bus) {
     CaseResult r = failedCase(test, report.result, "");
     r.steps = report.steps;
     r.run = reportJson(report);
@@ -169,6 +177,12 @@ CaseResult checkCase(const TestCase& test, const RunReport& report) {
     }
     if (e.maxSteps && report.steps > *e.maxSteps)
         mismatch("steps", "at most " + std::to_string(*e.maxSteps), std::to_string(report.steps));
+    if (bus != nullptr) {
+        for (Mismatch& m : bus->mismatches())
+            r.mismatches.push_back(std::move(m));
+    } else if (e.watchesBus()) {
+        mismatch("bus", "the accesses the case expects", "the run's buses were not watched");
+    }
     r.passed = r.mismatches.empty();
     r.points = r.passed ? test.points : 0;
     return r;

@@ -10,6 +10,8 @@
 
 namespace velkor {
 
+class BusCheck;
+
 /// One expectation a run did not meet.
 struct Mismatch {
     std::string what; ///< "result", "register A", "display", ...
@@ -60,8 +62,10 @@ SubmissionFiles locateSubmission(const Assignment& assignment, const std::filesy
 /// Runs one case on the submission's files in this thread and checks it.
 CaseResult gradeCase(const TestCase& test, const SubmissionFiles& files);
 
-/// Checks a run's report against a case's expectations.
-CaseResult checkCase(const TestCase& test, const RunReport& report);
+/// Checks a run's report against a case's expectations; `bus` is the check
+/// that watched the run's buses, needed when the case has bus expectations
+/// (without it they fail as not watched).
+CaseResult checkCase(const TestCase& test, const RunReport& report, const BusCheck* bus = nullptr);
 
 /// A result for a case that produced no report (missing file, crash, hang).
 CaseResult failedCase(const TestCase& test, const std::string& outcome, const std::string& note);

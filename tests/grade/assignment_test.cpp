@@ -80,6 +80,45 @@ result = "end"
     EXPECT_EQ(a.maxScore(), 3.5);
 }
 
+TEST(AssignmentFile, ReadsBusExpectationsOfEveryKind) {
+    const Assignment a = parseAssignment(std::string(kHeader) + R"(
+[[case]]
+name = "bus"
+[case.expect]
+bus = [
+  { write = 0x2000, data = 0x5A },
+  { read = [0x2000, 0x203F], count = 64 },
+  { io_write = 1, never = true },
+  { io_read = 0xFFFF, never = false },
+]
+[[case.expect.bus_in_order]]
+write = 0x3FFF
+data = 0xA5
+[[case.expect.bus_in_order]]
+read = 0x3FFF
+)",
+                                         "a.toml");
+    const CaseExpect& e = a.cases[0].expect;
+    ASSERT_EQ(e.bus.size(), 4u);
+    EXPECT_EQ(e.bus[0].kind, AccessKind::MemoryWrite);
+    EXPECT_EQ(e.bus[0].first, 0x2000);
+    EXPECT_EQ(e.bus[0].last, 0x2000);
+    EXPECT_EQ(e.bus[0].data, 0x5A);
+    EXPECT_FALSE(e.bus[0].count); // at least once
+    EXPECT_EQ(e.bus[1].kind, AccessKind::MemoryRead);
+    EXPECT_EQ(e.bus[1].last, 0x203F);
+    EXPECT_FALSE(e.bus[1].data);
+    EXPECT_EQ(e.bus[1].count, 64u);
+    EXPECT_EQ(e.bus[2].kind, AccessKind::IoWrite);
+    EXPECT_EQ(e.bus[2].count, 0u);
+    EXPECT_EQ(e.bus[3].kind, AccessKind::IoRead);
+    EXPECT_FALSE(e.bus[3].count);
+    ASSERT_EQ(e.busInOrder.size(), 2u);
+    EXPECT_EQ(e.busInOrder[0].data, 0xA5);
+    EXPECT_EQ(e.busInOrder[1].kind, AccessKind::MemoryRead);
+    EXPECT_TRUE(e.watchesBus());
+}
+
 struct FaultCase {
     const char* name;
     std::string text; ///< appended to kHeader unless it starts with '!'
@@ -137,6 +176,26 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"PressBackwards",
                   kCase + "press = [{ key = 1, from = 9, to = 3 }]\n[case.expect]\n", 6, 10,
                   "'to' must not be before 'from'"},
+        FaultCase{"BusEntryWithoutKind", kCase + "[case.expect]\nbus = [{ data = 1 }]\n", 7, 8,
+                  "needs one of write, read, io_write, io_read"},
+        FaultCase{"BusEntryOfTwoKinds", kCase + "[case.expect]\nbus = [{ write = 1, read = 2 }]\n",
+                  7, 28, "takes one of write, read, io_write, io_read, not two"},
+        FaultCase{"BusAddressOutOfRange", kCase + "[case.expect]\nbus = [{ write = 0x10000 }]\n", 7,
+                  18, "'write' must be from 0 to 65535"},
+        FaultCase{"BusRangeBackwards", kCase + "[case.expect]\nbus = [{ read = [0x20, 0x10] }]\n",
+                  7, 17, "must not end before it starts"},
+        FaultCase{"BusRangeOfThree", kCase + "[case.expect]\nbus = [{ read = [1, 2, 3] }]\n", 7, 17,
+                  "an address or a range [first, last]"},
+        FaultCase{"BusDataNotAByte", kCase + "[case.expect]\nbus = [{ write = 1, data = 256 }]\n",
+                  7, 28, "'data' must be from 0 to 255"},
+        FaultCase{"BusNeverAndCount",
+                  kCase + "[case.expect]\nbus = [{ write = 1, never = true, count = 2 }]\n", 7, 8,
+                  "'never' or 'count', not both"},
+        FaultCase{"BusMisspeltKey", kCase + "[case.expect]\nbus = [{ wirte = 1 }]\n", 7, 10,
+                  "unknown key 'wirte' in an entry of 'bus'"},
+        FaultCase{"CountInOrder",
+                  kCase + "[case.expect]\nbus = []\nbus_in_order = [{ write = 1, count = 1 }]\n", 8,
+                  30, "unknown key 'count' in an entry of 'bus_in_order'"},
         FaultCase{"NoExpectTable", kCase, 4, 1, "has no [case.expect]"},
         FaultCase{"SecondCaseOfTheSameName", kCase + "[case.expect]\n" + kCase + "[case.expect]\n",
                   7, 1, "a second case named 'c'"},
