@@ -98,7 +98,7 @@ std::string BusCheck::Tally::notSeen(const BusExpect& expect) const {
     for (const auto& a : {below, above}) {
         if (!a) continue;
         nearest += (nearest.empty() ? "" : " and ") + addressText(a->address) + " with " +
-                   byteText(a->data) + " at " + place(*a);
+                   byteText(a->data) + " (" + place(*a) + ")";
     }
     const bool two = below && above;
     return text + "; the nearest " + kind + (two ? "s: " : ": ") + nearest;

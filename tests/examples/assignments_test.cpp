@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -76,8 +77,9 @@ TEST(Assignments, RamTestGradesEachSampleAsExpected) {
     EXPECT_EQ(failed.at("correct"), std::vector<std::string>{});
     EXPECT_EQ(failed.at("faulty"),
               (std::vector<std::string>{"reports RAM OK", "leaves the pattern in the RAM",
+                                        "writes each byte to its own address",
                                         "does not trust what the RAM held before"}));
-    EXPECT_EQ(g.json["submissions"][0]["score"], 7);
+    EXPECT_EQ(g.json["submissions"][0]["score"], 9);
 }
 
 class GradeCommand : public ::testing::Test {
@@ -106,6 +108,43 @@ TEST_F(GradeCommand, WritesEveryReportFileForOneSubmission) {
     EXPECT_EQ(header, "submission,prints HELLO,shows HELLO somewhere,needs no more than 100 "
                       "instructions,leaves the stack as it found it,total\r");
     EXPECT_TRUE(fs::file_size(dir / "junit.xml") > 0);
+}
+
+TEST_F(GradeCommand, EveryReportCarriesWhatTheBusDidInstead) {
+    // The faulty RAM test never moves MP on: every byte of the fill goes to 0x2000.
+    const fs::path ram = kAssignments / "ram_test";
+    const Graded g =
+        grade({(ram / "assignment.toml").string(), (ram / "faulty").string(), "--json", "--junit",
+               (dir / "junit.xml").string(), "--gradescope", (dir / "results.json").string()});
+    EXPECT_EQ(g.status, gradeexit::kSomeFailed) << g.err;
+    const std::string never = "none: 0x2001 was never written; the nearest memory writes: 0x2000";
+    const std::string count = "64 times, the first at row 8, instruction 4";
+
+    const nlohmann::json* bus = nullptr;
+    for (const auto& c : g.json["submissions"][0]["cases"])
+        if (c["name"] == "writes each byte to its own address") bus = &c;
+    ASSERT_NE(bus, nullptr);
+    const auto& mismatches = (*bus)["mismatches"];
+    ASSERT_EQ(mismatches.size(), 3u);
+    EXPECT_EQ(mismatches[0]["what"], "bus: memory write to 0x2001");
+    EXPECT_EQ(mismatches[0]["expected"], "0xB7, at least once");
+    EXPECT_EQ(mismatches[0]["actual"].get<std::string>().rfind(never, 0), 0u)
+        << mismatches[0]["actual"];
+    EXPECT_EQ(mismatches[1]["actual"], count);
+    EXPECT_EQ(mismatches[2]["what"], "bus in order, entry 2 of 2: memory read from 0x2000");
+
+    std::ifstream results(dir / "results.json");
+    const nlohmann::json gradescope = nlohmann::json::parse(results);
+    std::string output;
+    for (const auto& t : gradescope["tests"])
+        if (t["name"] == "writes each byte to its own address") output = t["output"];
+    EXPECT_NE(output.find(never), std::string::npos) << output;
+    EXPECT_NE(output.find(count), std::string::npos) << output;
+
+    std::ifstream junitFile(dir / "junit.xml");
+    const std::string junit{std::istreambuf_iterator<char>(junitFile), {}};
+    EXPECT_NE(junit.find(never), std::string::npos);
+    EXPECT_NE(junit.find(count), std::string::npos);
 }
 
 TEST_F(GradeCommand, UsageAndAssignmentErrors) {

@@ -82,14 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {expect(MW, 0x2001, 0x2001, 0xB7)},
                 {},
                 "bus: memory write to 0x2001",
-                "none: 0x2001 was never written; the nearest memory writes: 0x2000 with 0xB7 at "
-                "row 5, instruction 10 and 0x2002 with 0x72 at row 5, instruction 16"},
+                "none: 0x2001 was never written; the nearest memory writes: 0x2000 with 0xB7 "
+                "(row 5, instruction 10) and 0x2002 with 0x72 (row 5, instruction 16)"},
         BusCase{"RangeNeverRead",
                 {expect(MR, 0x3000, 0x3FFF)},
                 {},
                 "bus: memory read from 0x3000..0x3FFF",
                 "none: nothing at 0x3000..0x3FFF was read; the nearest memory read: 0x2000 with "
-                "0xB7 at row 12, instruction 21"},
+                "0xB7 (row 12, instruction 21)"},
         BusCase{"NoAccessOfTheKind",
                 {expect(IR, 0x0010, 0x0010)},
                 {},
@@ -168,8 +168,8 @@ TEST(BusExpectations, ACaseGradedOnARealRunSeesItsAccesses) {
     const CaseResult failed = gradeCase(test, files);
     ASSERT_EQ(failed.mismatches.size(), 1u);
     EXPECT_EQ(failed.mismatches[0].actual,
-              "none: 0x0011 was never written; the nearest memory write: 0x0010 with 0x5A at row "
-              "2, instruction 2");
+              "none: 0x0011 was never written; the nearest memory write: 0x0010 with 0x5A (row "
+              "2, instruction 2)");
 }
 
 TEST(BusExpectations, UnwatchedBusFailsTheCase) {
