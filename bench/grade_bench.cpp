@@ -1,13 +1,15 @@
 // Grading throughput of velkor-grade's batch: 1,000 submissions x 10 cases of
 // the shipped assignments' programs, on a pool of worker threads (one per
 // core), each submission in a child process as velkor-grade runs it, and in
-// the threads themselves for comparison. Items are graded cases.
+// the threads themselves for comparison. Items are graded cases. Beside them,
+// the CPU time of one ram_test case with and without bus expectations.
 
 #include "grade/batch.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -83,9 +85,38 @@ void BM_GradeRamTestThreads(benchmark::State& state) {
     gradeThousand(state, "ram_test", "ram_test.asm", Isolation::Thread);
 }
 
+/// One case of ram_test graded in this thread on the correct sample, CPU time
+/// per case: "leaves the pattern in the RAM" as it is (state.range(0) = 0), or
+/// with the bus expectations of "writes each byte to its own address" added,
+/// which makes the run record its buses for them.
+void BM_GradeRamCase(benchmark::State& state) {
+    const Assignment a = loadAssignment(kAssignments / "ram_test" / "assignment.toml");
+    const auto named = [&a](const std::string& name) {
+        for (const TestCase& c : a.cases)
+            if (c.name == name) return c;
+        throw std::runtime_error("no case " + name);
+    };
+    TestCase test = named("leaves the pattern in the RAM");
+    if (state.range(0) != 0) {
+        const TestCase bus = named("writes each byte to its own address");
+        test.expect.bus = bus.expect.bus;
+        test.expect.busInOrder = bus.expect.busInOrder;
+    }
+    const SubmissionFiles files = locateSubmission(a, kAssignments / "ram_test" / "correct");
+    for (auto _ : state) {
+        const CaseResult r = gradeCase(test, files);
+        if (!r.passed) {
+            state.SkipWithError("the correct sample failed");
+            break;
+        }
+    }
+    state.SetLabel(state.range(0) != 0 ? "with bus expectations" : "without");
+}
+
 BENCHMARK(BM_GradePrintHelloProcesses)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_GradePrintHelloThreads)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_GradeRamTestProcesses)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_GradeRamTestThreads)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_GradeRamCase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,7 +7,8 @@
 
 namespace velkor {
 
-/// The commands of the CPU's bus cycles, by the line each pulls low.
+/// The commands of the CPU's bus cycles, by the line each pulls low, in the
+/// order of their bits in the control word.
 enum class AccessKind : std::uint8_t {
     MemoryWrite, ///< MW = 0 (SMI, SMR)
     MemoryRead,  ///< MR = 0 (LMI, LMR)
