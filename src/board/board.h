@@ -144,6 +144,9 @@ struct PlacedChip {
     /// The 8192-byte store of a U6264B (zero-filled when the chip is placed);
     /// empty for every other kind. Lives as long as the chip.
     std::vector<std::uint8_t> chipRam;
+    /// U6264B: address of the most recent write into the store (a write cycle
+    /// or an edit), -1 before the first. Not saved.
+    int lastWrite = -1;
 };
 
 /// One wire between two contacts; the colour has no electrical meaning.
@@ -156,6 +159,8 @@ struct Wire {
 
     GridPoint end1() const { return {column1, row1}; }
     GridPoint end2() const { return {column2, row2}; }
+
+    bool operator==(const Wire&) const = default;
 };
 
 /// The editable breadboard: chips and wires in their list order, and which

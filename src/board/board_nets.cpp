@@ -89,8 +89,12 @@ int BoardSimulation::buildNets() {
     for (auto& pins : nets.chipPinNet)
         pins.fill(kNoNet);
     nets.chipKindAtBuild.resize(chipCount);
-    for (std::size_t i = 0; i < chipCount; ++i)
+    nets.chipColumnAtBuild.resize(chipCount);
+    for (std::size_t i = 0; i < chipCount; ++i) {
         nets.chipKindAtBuild[i] = m_board.chips[i].kind;
+        nets.chipColumnAtBuild[i] = m_board.chips[i].column;
+    }
+    nets.wiresAtBuild = m_board.wires;
     nets.headerNets.clear();
     nets.keyColumnOnDataBus.fill(false);
     for (auto& column : nets.netGrid)
@@ -246,6 +250,18 @@ bool BoardSimulation::netContains(GridPoint point, int net) const {
 int BoardSimulation::netOfPoint(GridPoint point) const {
     if (!onGrid(point)) return kNoNet;
     return m_nets.netGrid[idx(point.column)][idx(point.row)];
+}
+
+bool BoardSimulation::netsBuiltFrom(const Board& board) const {
+    const std::size_t chips = board.chips.size();
+    if (board.wires != m_nets.wiresAtBuild || chips != m_nets.chipKindAtBuild.size() ||
+        chips != m_nets.chipColumnAtBuild.size())
+        return false;
+    for (std::size_t i = 0; i < chips; ++i)
+        if (board.chips[i].kind != m_nets.chipKindAtBuild[i] ||
+            board.chips[i].column != m_nets.chipColumnAtBuild[i])
+            return false;
+    return true;
 }
 
 int BoardSimulation::powerCheck() {

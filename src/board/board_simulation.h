@@ -55,6 +55,10 @@ struct BoardNets {
     /// Per chip slot: the kind the slot held at build time. A settle on stale
     /// nets skips a slot whose chip has changed kind since.
     std::vector<int> chipKindAtBuild;
+    /// Per chip slot: the column the chip stood in at build time.
+    std::vector<int> chipColumnAtBuild;
+    /// The wires the nets were built from.
+    std::vector<Wire> wiresAtBuild;
     HeaderNets headerNets{};
     /// Per keyboard COLUMN: whether its net is also the net of a data contact.
     std::array<bool, 4> keyColumnOnDataBus{};
@@ -184,6 +188,7 @@ class BoardSimulation {
     KeypadState& keypad() { return m_keypad; }
     const KeypadState& keypad() const { return m_keypad; }
     const SettleStats& stats() const { return m_stats; }
+    const Options& options() const { return m_options; }
 
     /// Surface for the marks of wiring errors; null draws nothing.
     void setDrawingSurface(DrawingSurface* surface) { m_surface = surface; }
@@ -219,6 +224,9 @@ class BoardSimulation {
     bool netContains(GridPoint point, int net) const;
     /// The net of a point: 0 GND, 1 +5V, an ordinary net, or -1.
     int netOfPoint(GridPoint point) const;
+    /// True when the nets were built from exactly the chips (kind and column)
+    /// and wires that `board` holds, so they are its nets.
+    bool netsBuiltFrom(const Board& board) const;
 
     // --- Logic and settling ----------------------------------------------
 
@@ -253,6 +261,17 @@ class BoardSimulation {
     /// With `on`, every settle runs in full even when it would change nothing
     /// (the reference that skipping is tested against).
     void setReferencePath(bool on) { m_skipRepeats = !on; }
+
+    // --- RAM contents -------------------------------------------------------
+
+    /// Sets byte `address` of the store of U6264B chip `chip` as a person edits
+    /// it (no bus cycle) and notes it as the chip's last write. The next settle
+    /// sees the new byte. 0, or 1 when there is no such chip or address.
+    int setRamByte(int chip, int address, std::uint8_t value);
+    /// Replaces the whole store of U6264B chip `chip` (its last write is
+    /// forgotten). 0, or 1 when there is no such chip or `bytes` is not
+    /// kRamSize long; nothing changes then.
+    int loadRam(int chip, const std::vector<std::uint8_t>& bytes);
 
     // --- Keypad buttons ----------------------------------------------------
 

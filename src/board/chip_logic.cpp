@@ -202,7 +202,8 @@ int evaluate74573(const ChipPins& pins, int& state) {
     return evalresult::kDone;
 }
 
-int evaluate6264(const ChipPins& pins, std::vector<std::uint8_t>& ram, long long& changes) {
+int evaluate6264(const ChipPins& pins, PlacedChip& chip, long long& changes) {
+    std::vector<std::uint8_t>& ram = chip.chipRam;
     const Ram6264Pins& p = kRam6264Pins;
     if (pins.raw(p.chipSelectLow) == 1 || pins.raw(p.chipSelectHigh) == 0) return evalresult::kDone;
     const int oe = pins.raw(p.outputEnable);
@@ -216,6 +217,7 @@ int evaluate6264(const ChipPins& pins, std::vector<std::uint8_t>& ram, long long
     if (ram.size() < kRamSize) return pins.fail(pins.chip());
     std::uint8_t& cell = ram[static_cast<std::size_t>(address)];
     if (we == 0) {
+        chip.lastWrite = address;
         int byte = 0;
         for (int d = 0; d < 8; ++d)
             byte |= pins.bit(p.data[static_cast<std::size_t>(d)]) << d;
@@ -263,7 +265,7 @@ int BoardSimulation::evaluateChips() {
         case ChipFamily::Shift164: result = evaluate74164(pins, chip.state); break;
         case ChipFamily::Encoder148: result = evaluate74148(pins); break;
         case ChipFamily::Latch573: result = evaluate74573(pins, chip.state); break;
-        case ChipFamily::Ram6264: result = evaluate6264(pins, chip.chipRam, m_ramChanges); break;
+        case ChipFamily::Ram6264: result = evaluate6264(pins, chip, m_ramChanges); break;
         }
         if (result != evalresult::kDone) return result;
     }

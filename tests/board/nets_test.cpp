@@ -1,3 +1,4 @@
+#include "board/current_nets.h"
 #include "board_test_support.h"
 
 namespace velkor::testing {
@@ -255,6 +256,36 @@ TEST_F(Nets, LargeSupplyNetsGrowBeyondTheOriginalCapacity) {
     build();
     EXPECT_EQ(sim.nets().gndPoints.size(), 4u + 200u + 400u);
     EXPECT_EQ(sim.netOfPoint({39, 18}), kGndNet);
+}
+
+// The inspector's nets follow edits made after the last build, without the
+// build's messages, marks or new values reaching the simulation itself.
+TEST_F(Nets, CurrentNetsFollowEditsWithoutTouchingTheSimulation) {
+    CurrentNets current;
+    build();
+    EXPECT_EQ(&current.of(sim), &sim);
+
+    const GridPoint a13 = fixed(contact::kAddress + 2);
+    wire(a13, {30, 9});
+    place(0, 40); // unpowered: the side build stops at "Missing power supply!"
+    const std::uint64_t epoch = sim.netEpoch();
+    const std::size_t painted = surface.calls.size();
+    const BoardSimulation& now = current.of(sim);
+    ASSERT_NE(&now, &sim);
+    const int net = now.netOfPoint(a13);
+    ASSERT_GE(net, 2);
+    EXPECT_EQ(now.netOfPoint({30, 7}), net);
+    EXPECT_EQ(sim.netOfPoint(a13), kNoNet); // the simulation keeps its own nets
+    EXPECT_EQ(sim.netEpoch(), epoch);
+    EXPECT_EQ(surface.calls.size(), painted);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(&current.of(sim), &now); // built once per change
+
+    removeChip(board(), 0);
+    wire({30, 8}, {50, 16});
+    EXPECT_EQ(current.of(sim).netOfPoint({50, 18}), current.of(sim).netOfPoint(a13));
+    build();
+    EXPECT_EQ(&current.of(sim), &sim);
 }
 
 } // namespace
