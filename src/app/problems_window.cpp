@@ -1,11 +1,11 @@
 #include "app/problems_window.h"
 
 #include "app/main_form.h"
+#include "app/tools_menu.h"
 
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
-#include <QMenuBar>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -27,17 +27,7 @@ ProblemsWindow::ProblemsWindow(TMainForm& form) : QDialog(&form), m_form(form) {
             [this](QListWidgetItem* item) { activate(m_list->row(item)); });
     form.simulator().setDiagnosisSink(this);
 
-    QMenuBar* bar = form.menuBar();
-    auto* tools = bar->findChild<QMenu*>(QStringLiteral("ToolsMenu"));
-    if (tools == nullptr) {
-        tools = new QMenu(tr("&Tools"), bar);
-        tools->setObjectName(QStringLiteral("ToolsMenu"));
-        auto* help = bar->findChild<QMenu*>(QStringLiteral("HelpMenu"));
-        bar->insertMenu(help != nullptr ? help->menuAction() : nullptr, tools);
-    } else if (!tools->isEmpty()) {
-        tools->addSeparator();
-    }
-    QAction* show = tools->addAction(tr("Problems"));
+    QAction* show = toolsMenuGroup(form)->addAction(tr("Problems"));
     show->setObjectName(QStringLiteral("ToolsProblems"));
     connect(show, &QAction::triggered, this, [this] {
         this->show();

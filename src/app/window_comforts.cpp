@@ -5,6 +5,7 @@
 #include "app/main_form.h"
 #include "app/qt_program_editor.h"
 #include "app/syntax_highlighter.h"
+#include "app/tools_menu.h"
 #include "board/wiring_list.h"
 #include "editor/board_editor.h"
 
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -142,17 +142,7 @@ QStringList WindowComforts::recentSchemes() const {
 }
 
 void WindowComforts::buildToolsMenu() {
-    QMenuBar* bar = m_form.menuBar();
-    auto* tools = bar->findChild<QMenu*>(QStringLiteral("ToolsMenu"));
-    if (tools == nullptr) {
-        // Between Options and Help.
-        tools = new QMenu(tr("&Tools"), bar);
-        tools->setObjectName(QStringLiteral("ToolsMenu"));
-        auto* help = bar->findChild<QMenu*>(QStringLiteral("HelpMenu"));
-        bar->insertMenu(help != nullptr ? help->menuAction() : nullptr, tools);
-    } else if (!tools->isEmpty()) {
-        tools->addSeparator();
-    }
+    QMenu* tools = toolsMenuGroup(m_form);
 
     QMenu* commands = tools->addMenu(tr("Run commands"));
     commands->setObjectName(QStringLiteral("ToolsRunCommands"));
