@@ -1,6 +1,7 @@
 #include "app/board_inspector.h"
 #include "app/main_form.h"
 #include "app/problems_window.h"
+#include "app/ram_view_window.h"
 #include "app/window_comforts.h"
 #include "velkor/version.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         QSettings settings(QStringLiteral("Velkor"), QStringLiteral("Velkor"));
         velkor::WindowComforts comforts(window, settings);
         velkor::ProblemsWindow problems(window);
+        velkor::RamViewWindow ram(window);
         velkor::BoardInspector inspector(window);
         window.show();
         return QApplication::exec();
