@@ -44,7 +44,7 @@ bool BoardInspector::eventFilter(QObject* watched, QEvent* event) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const GridPoint p = contactAt(help->pos());
         const std::string text =
-            onGrid(p) ? pinTooltip(m_form.boardSimulation(), p) : std::string();
+            onGrid(p) ? pinTooltip(m_nets.of(m_form.boardSimulation()), p) : std::string();
         if (text.empty())
             QToolTip::hideText();
         else
@@ -57,11 +57,11 @@ bool BoardInspector::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BoardInspector::hover(QPoint pixel, bool ctrl) {
-    const BoardSimulation& simulation = m_form.boardSimulation();
     std::vector<GridPoint> points;
     const GridPoint p = contactAt(pixel);
     // A wire waiting for its second click owns the mouse: no highlight then.
-    if (ctrl && onGrid(p) && !simulation.board().wireStartPending) {
+    if (ctrl && onGrid(p) && !m_form.boardSimulation().board().wireStartPending) {
+        const BoardSimulation& simulation = m_nets.of(m_form.boardSimulation());
         const int net = simulation.netOfPoint(p);
         if (net != kNoNet) {
             points = simulation.nets().points(net);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/current_nets.h"
 
 #include <QObject>
 #include <QWidget>
@@ -14,8 +15,9 @@ class TMainForm;
 /// the mouse is outlined contact by contact and the status bar shows its
 /// contacts and value (not while a wire waits for its second click); a chip
 /// pin under the mouse has a tooltip with its number, name, role and net
-/// value. Reads the nets as last built; never touches the board or the
-/// editing state.
+/// value. Reads the nets of the board as it is now, also after edits since
+/// the last build; never touches the board, the simulation or the editing
+/// state.
 class BoardInspector : public QWidget {
     Q_OBJECT
   public:
@@ -34,6 +36,7 @@ class BoardInspector : public QWidget {
     void hover(QPoint pixel, bool ctrl);
 
     TMainForm& m_form;
+    CurrentNets m_nets;
     std::vector<GridPoint> m_points;
 };
 

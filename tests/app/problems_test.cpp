@@ -20,6 +20,7 @@ class ProblemsTest : public QObject {
   private slots:
     void diagnosesReachTheListAndTheStatusBarAndSelectTheirRow();
     void ctrlHoverOutlinesTheNetAndPinsHaveTooltips();
+    void hoverReadsTheBoardAsEditedSinceTheLastBuild();
 };
 
 namespace {
@@ -69,6 +70,43 @@ void ProblemsTest::ctrlHoverOutlinesTheNetAndPinsHaveTooltips() {
     QHelpEvent help(QEvent::ToolTip, pixelOf(pin1), area->mapToGlobal(pixelOf(pin1)));
     QApplication::sendEvent(area, &help);
     QCOMPARE(QToolTip::text(), QStringLiteral("74138 pin 1, A, input; net value undetermined"));
+}
+
+void ProblemsTest::hoverReadsTheBoardAsEditedSinceTheLastBuild() {
+    testing::ScriptedDialogs w;
+    BoardInspector inspector(w);
+    auto* status = w.findChild<QStatusBar*>(QStringLiteral("StatusBar"));
+    QWidget* area = w.centralWidget();
+    const GridPoint a13 = FixedContacts[2];
+    const GridPoint hole{30, 9};
+    // A wire laid with the mouse after start-up, the last build of the nets.
+    for (GridPoint p : {a13, hole})
+        QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, pixelOf(p));
+    QCOMPARE(w.boardSimulation().board().wireCount(), 1);
+    const std::uint64_t epoch = w.boardSimulation().netEpoch();
+    const std::size_t boxes = w.host().shownMessages.size();
+
+    hover(area, a13, Qt::ControlModifier);
+    const std::vector<GridPoint>& points = inspector.outlined();
+    for (GridPoint p : {a13, hole, GridPoint{30, 7}})
+        QVERIFY(std::find(points.begin(), points.end(), p) != points.end());
+    const int bit13 = (w.boardSimulation().bus().busAddress >> 13) & 1; // the idle address
+    QCOMPARE(status->currentMessage(),
+             QStringLiteral("Net: A13, hole (30,9); value %1").arg(bit13));
+
+    // A chip placed afterwards: its pin on the wired strip names the net.
+    Board& board = w.boardSimulation().board();
+    QCOMPARE(placeChip(board, 2, 29), 0);
+    const GridPoint pin13 = pinPosition(board.chips[0], 13);
+    QCOMPARE(pin13, (GridPoint{30, 11}));
+    QHelpEvent help(QEvent::ToolTip, pixelOf(pin13), area->mapToGlobal(pixelOf(pin13)));
+    QApplication::sendEvent(area, &help);
+    QCOMPARE(QToolTip::text(), QStringLiteral("7404 pin 13, 6A, input; net value undetermined"));
+
+    // Looking builds nothing in the simulation itself and shows no message.
+    QCOMPARE(w.boardSimulation().netEpoch(), epoch);
+    QCOMPARE(w.boardSimulation().netOfPoint(a13), kNoNet);
+    QCOMPARE(w.host().shownMessages.size(), boxes);
 }
 
 void ProblemsTest::diagnosesReachTheListAndTheStatusBarAndSelectTheirRow() {
