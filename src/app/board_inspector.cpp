@@ -8,19 +8,35 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolTip>
 
 namespace velkor {
 
+namespace {
+
+// An overlay over the whole client area that lets the mouse through to it.
+void makeOverlay(QWidget& overlay, QObject* filter, QWidget* area) {
+    overlay.setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay.setAttribute(Qt::WA_NoSystemBackground);
+    overlay.setGeometry(area->rect());
+    area->installEventFilter(filter);
+    overlay.raise();
+}
+
+void outlineContacts(QPainter& painter, const std::vector<GridPoint>& points) {
+    for (GridPoint p : points) {
+        const geometry::Box b = geometry::contactSquare(p);
+        painter.drawRect(b.left - 2, b.top - 2, b.right - b.left + 4, b.bottom - b.top + 4);
+    }
+}
+
+} // namespace
+
 BoardInspector::BoardInspector(TMainForm& form) : QWidget(form.centralWidget()), m_form(form) {
     setObjectName(QStringLiteral("BoardInspector"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    QWidget* area = form.centralWidget();
-    setGeometry(area->rect());
-    area->setMouseTracking(true);
-    area->installEventFilter(this);
-    raise();
+    form.centralWidget()->setMouseTracking(true);
+    makeOverlay(*this, this, form.centralWidget());
 }
 
 GridPoint BoardInspector::contactAt(QPoint pixel) {
@@ -80,10 +96,54 @@ void BoardInspector::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(QPen(QColor(255, 140, 0), 2));
     painter.setBrush(Qt::NoBrush);
-    for (GridPoint p : m_points) {
-        const geometry::Box b = geometry::contactSquare(p);
-        painter.drawRect(b.left - 2, b.top - 2, b.right - b.left + 4, b.bottom - b.top + 4);
+    outlineContacts(painter, m_points);
+}
+
+BoardFlash::BoardFlash(TMainForm& form) : QWidget(form.centralWidget()), m_form(form) {
+    setObjectName(QStringLiteral("BoardFlash"));
+    makeOverlay(*this, this, form.centralWidget());
+    hide();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kPhaseMs);
+    connect(m_timer, &QTimer::timeout, this, &BoardFlash::step);
+}
+
+void BoardFlash::flash(QRect chip, std::vector<GridPoint> points) {
+    m_chip = chip;
+    m_points = std::move(points);
+    m_phasesLeft = 2 * kBlinks;
+    raise();
+    show(); // the first phase is on
+    update();
+    m_timer->start();
+}
+
+bool BoardFlash::active() const {
+    return m_phasesLeft > 0;
+}
+
+void BoardFlash::step() {
+    if (--m_phasesLeft <= 0) {
+        m_timer->stop();
+        m_points.clear();
+        hide();
+        return;
     }
+    setVisible(m_phasesLeft % 2 == 0);
+}
+
+bool BoardFlash::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_form.centralWidget() && event->type() == QEvent::Resize)
+        setGeometry(m_form.centralWidget()->rect());
+    return false;
+}
+
+void BoardFlash::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(255, 0, 255), 3));
+    painter.setBrush(Qt::NoBrush);
+    if (!m_chip.isEmpty()) painter.drawRect(m_chip.adjusted(-3, -3, 3, 3));
+    outlineContacts(painter, m_points);
 }
 
 } // namespace velkor

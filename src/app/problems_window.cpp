@@ -1,7 +1,10 @@
 #include "app/problems_window.h"
 
+#include "app/board_inspector.h"
 #include "app/main_form.h"
 #include "app/tools_menu.h"
+#include "board/chip_catalogue.h"
+#include "editor/board_geometry.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -26,6 +29,7 @@ ProblemsWindow::ProblemsWindow(TMainForm& form) : QDialog(&form), m_form(form) {
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { activate(m_list->row(item)); });
     form.simulator().setDiagnosisSink(this);
+    m_flash = new BoardFlash(form);
 
     QAction* show = toolsMenuGroup(form)->addAction(tr("Problems"));
     show->setObjectName(QStringLiteral("ToolsProblems"));
@@ -51,6 +55,25 @@ void ProblemsWindow::activate(int index) {
     if (index < 0 || index >= static_cast<int>(m_diagnoses.size())) return;
     m_list->setCurrentRow(index);
     const Diagnosis& d = m_diagnoses[static_cast<std::size_t>(index)];
+
+    // The place as the board is now: the chip, if its slot still holds one,
+    // and the net its contact belongs to (the contact alone when unwired).
+    const BoardSimulation& board = m_nets.of(m_form.boardSimulation());
+    QRect chip;
+    if (d.chip >= 0 && d.chip < board.board().chipCount()) {
+        const PlacedChip& c = board.board().chips[static_cast<std::size_t>(d.chip)];
+        const geometry::Box b = geometry::chipBody(c.column, std::max(pinsPerSide(c.kind), 1));
+        chip = QRect(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
+    }
+    std::vector<GridPoint> points;
+    if (onGrid(d.point)) {
+        const int net = board.netOfPoint(d.point);
+        points = net == kNoNet ? std::vector<GridPoint>{d.point} : board.nets().points(net);
+    } else if (d.net != kNoNet && &board == &m_form.boardSimulation()) {
+        points = board.nets().points(d.net);
+    }
+    if (!chip.isEmpty() || !points.empty()) m_flash->flash(chip, std::move(points));
+
     auto* editor = m_form.findChild<QTextEdit*>(QStringLiteral("RichEdit1"));
     if (d.row < 0 || editor == nullptr) return;
     const QTextBlock block = editor->document()->findBlockByNumber(d.row);

@@ -21,6 +21,7 @@ class ProblemsTest : public QObject {
     void diagnosesReachTheListAndTheStatusBarAndSelectTheirRow();
     void ctrlHoverOutlinesTheNetAndPinsHaveTooltips();
     void hoverReadsTheBoardAsEditedSinceTheLastBuild();
+    void anEntryFlashesItsPlaceAndLeavesTheBoardPictureAsItWas();
 };
 
 namespace {
@@ -107,6 +108,36 @@ void ProblemsTest::hoverReadsTheBoardAsEditedSinceTheLastBuild() {
     QCOMPARE(w.boardSimulation().netEpoch(), epoch);
     QCOMPARE(w.boardSimulation().netOfPoint(a13), kNoNet);
     QCOMPARE(w.host().shownMessages.size(), boxes);
+}
+
+void ProblemsTest::anEntryFlashesItsPlaceAndLeavesTheBoardPictureAsItWas() {
+    testing::ScriptedDialogs w;
+    ProblemsWindow problems(w);
+    Board& board = w.boardSimulation().board();
+    QCOMPARE(placeChip(board, 9, 12), 0); // unpowered: "Missing power supply!"
+    w.programEditor().setLines({"        MVI A,1"});
+    QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("RunButton")), Qt::LeftButton);
+    QCOMPARE(problems.diagnoses().size(), std::size_t{1});
+    QWidget* area = w.centralWidget();
+    const QRect boardArea(342, 250, 640, 420);
+    const QImage picture = w.drawingSurface().image();
+    const QImage shown = area->grab(boardArea).toImage();
+    const int changed = board.schemeChanged;
+
+    problems.activate(0);
+    QVERIFY(problems.flash().active());
+    const QImage lit = area->grab(boardArea).toImage();
+    QVERIFY(lit != shown);
+    // The chip's body is outlined, 3 pixels out from its left edge.
+    const geometry::Box body = geometry::chipBody(12, 8);
+    QCOMPARE(lit.pixelColor(body.left - 3 - boardArea.left(), 395 - boardArea.top()),
+             QColor(255, 0, 255));
+    QTRY_VERIFY_WITH_TIMEOUT(!problems.flash().active(), 5000);
+    QCOMPARE(area->grab(boardArea).toImage(), shown);
+    QCOMPARE(w.drawingSurface().image(), picture);
+    QCOMPARE(board.chipCount(), 1);
+    QCOMPARE(board.wireCount(), 0);
+    QCOMPARE(board.schemeChanged, changed);
 }
 
 void ProblemsTest::diagnosesReachTheListAndTheStatusBarAndSelectTheirRow() {
