@@ -242,7 +242,8 @@ void RamViewWindow::refresh() {
     QString status =
         c.lastWrite < 0
             ? tr("No write yet.")
-            : tr("Last write at %1 (marked).").arg(c.lastWrite, 4, 16, QLatin1Char('0')).toUpper();
+            : tr("Last write at %1 (marked).")
+                  .arg(QString::number(c.lastWrite, 16).toUpper().rightJustified(4, u'0'));
     status += QLatin1Char(' ');
     status +=
         running ? tr("Read-only while a program runs.") : tr("Double-click a byte to change it.");

@@ -43,6 +43,7 @@ class RamViewTest : public QObject {
     Q_OBJECT
   private slots:
     void showsWhatRamTestWroteDuringItsRun();
+    void followsTheStoreWhileAProgramStillRuns();
     void editsReachTheChipOnlyWhileNoProgramRuns();
     void loadsAndSavesRawImagesAndRefusesOtherFiles();
 };
@@ -82,9 +83,35 @@ void RamViewTest::showsWhatRamTestWroteDuringItsRun() {
                  QString::asprintf("%02X", chip.chipRam[static_cast<std::size_t>(address)]));
     QVERIFY(marked(view, 0x1FFF));
     QVERIFY(!marked(view, 0));
+    QVERIFY(view.findChild<QLabel*>(QStringLiteral("RamStatus"))
+                ->text()
+                .startsWith(QStringLiteral("Last write at 1FFF (marked).")));
     QAbstractItemModel* model = dump(view);
     QCOMPARE(model->headerData(0x1FF, Qt::Vertical).toString(), QStringLiteral("1FF0"));
     QCOMPARE(model->data(model->index(0x1FF, 16)).toString(), QStringLiteral("................"));
+}
+
+void RamViewTest::followsTheStoreWhileAProgramStillRuns() {
+    testing::ScriptedDialogs w;
+    RamViewWindow view(w);
+    w.openScheme(example(QStringLiteral("ram_test.sch")));
+    w.menuItem(QStringLiteral("ToolsRamView"))->trigger();
+    w.programEditor().setLines({"        MVI A,0x42", "        SMI 0x2000,A", "loop:   JMP loop"});
+    QString seen;
+    bool editable = true;
+    int running = 0;
+    // Looks at the view from inside the run loop's event slices, then stops the run.
+    QTimer::singleShot(3 * RamViewWindow::kRefreshMs, &w, [&] {
+        running = w.runActive();
+        seen = cell(view, 0);
+        editable = dump(view)->flags(dump(view)->index(0, 0)) & Qt::ItemIsEditable;
+        w.StopButtonClick();
+    });
+    QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("RunButton")), Qt::LeftButton);
+    QCOMPARE(running, 1);
+    QCOMPARE(seen, QStringLiteral("42"));
+    QVERIFY(!editable);
+    QVERIFY(marked(view, 0));
 }
 
 void RamViewTest::editsReachTheChipOnlyWhileNoProgramRuns() {
