@@ -177,6 +177,7 @@ RamViewWindow::RamViewWindow(TMainForm& form) : QDialog(&form), m_form(form) {
 
     // Runs only while the window is open (see showEvent and hideEvent).
     m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("RamRefresh"));
     m_timer->setInterval(kRefreshMs);
     connect(m_timer, &QTimer::timeout, this, &RamViewWindow::refresh);
 

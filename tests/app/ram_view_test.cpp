@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -53,7 +54,10 @@ void RamViewTest::showsWhatRamTestWroteDuringItsRun() {
     RamViewWindow view(w);
     auto* chooser = view.findChild<QComboBox*>(QStringLiteral("RamChooser"));
     auto* empty = view.findChild<QLabel*>(QStringLiteral("RamEmpty"));
+    auto* timer = view.findChild<QTimer*>(QStringLiteral("RamRefresh"));
+    QVERIFY(!timer->isActive()); // a closed view costs a Run nothing
     w.menuItem(QStringLiteral("ToolsRamView"))->trigger();
+    QVERIFY(timer->isActive());
     QVERIFY(view.isVisible() && !view.isModal());
     QCOMPARE(chooser->count(), 0);
     QVERIFY(empty->isVisible());
@@ -89,6 +93,8 @@ void RamViewTest::showsWhatRamTestWroteDuringItsRun() {
     QAbstractItemModel* model = dump(view);
     QCOMPARE(model->headerData(0x1FF, Qt::Vertical).toString(), QStringLiteral("1FF0"));
     QCOMPARE(model->data(model->index(0x1FF, 16)).toString(), QStringLiteral("................"));
+    view.close();
+    QVERIFY(!timer->isActive());
 }
 
 void RamViewTest::followsTheStoreWhileAProgramStillRuns() {
