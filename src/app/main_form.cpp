@@ -32,8 +32,6 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextDocument>
-#include <QTextEdit>
-#include <QTextFrame>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -400,12 +398,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     m_client->setFont(sansFont(11));
     setCentralWidget(m_client);
 
-    m_richEdit = new QTextEdit(m_client);
+    m_richEdit = new ProgramTextEdit(m_client);
     m_richEdit->setObjectName(QStringLiteral("RichEdit1"));
     m_richEdit->setGeometry(0, 32, 335, 632);
     m_richEdit->setMinimumSize(335, 480);
-    m_richEdit->setAcceptRichText(false);
-    m_richEdit->setLineWrapMode(QTextEdit::NoWrap);
+    m_richEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Edit > Undo acts on the board once it is clicked, on the editor again
     // once the editor is clicked or gets the focus.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -846,19 +843,7 @@ void TMainForm::setWindowCaption(const QString& name) {
 }
 
 void TMainForm::setEditorMargins() {
-    QTextFrame* root = m_richEdit->document()->rootFrame();
-    QTextFrameFormat format = root->frameFormat();
-    if (format.leftMargin() == 6 && format.rightMargin() == 6 && format.topMargin() == 0 &&
-        format.bottomMargin() == 0) {
-        return;
-    }
-    const bool wasModified = m_programEditor->modified();
-    format.setLeftMargin(6);
-    format.setRightMargin(6);
-    format.setTopMargin(0);
-    format.setBottomMargin(0);
-    root->setFrameFormat(format);
-    m_programEditor->setModified(wasModified);
+    m_richEdit->setTextMargins(6, 6);
 }
 
 void TMainForm::showHint(const QString& hint) {

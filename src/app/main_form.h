@@ -2,6 +2,7 @@
 
 #include "app/key_codes.h"
 #include "app/program_file.h"
+#include "app/program_text_edit.h"
 #include "app/qt_drawing_surface.h"
 #include "app/qt_host.h"
 #include "app/qt_program_editor.h"
@@ -23,7 +24,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPrinter;
 class QStatusBar;
-class QTextEdit;
 class QTimer;
 class QToolButton;
 
@@ -79,7 +79,7 @@ class TMainForm : public QMainWindow {
     QtHost& host() { return *m_host; }
     QtProgramEditor& programEditor() { return *m_programEditor; }
     QtDrawingSurface& drawingSurface() { return *m_surface; }
-    QTextEdit& richEdit() { return *m_richEdit; }
+    ProgramTextEdit& richEdit() { return *m_richEdit; }
     QtRegisterView& registerView() { return *m_registerView; }
 
     /// 1 while a program started by Run or Step has not ended: the file and
@@ -117,7 +117,8 @@ class TMainForm : public QMainWindow {
     bool askToSaveChanges(SaveErrors errors = SaveErrors::Report);
     /// Shows "name - Velkor" (the name without folders) and remembers the whole name.
     void setWindowCaption(const QString& name);
-    /// Puts the editor's text 6 pixels in from its left and right edges.
+    /// Puts the editor's text 6 pixels in from its left edge (right of the row
+    /// numbers, when shown) and its right edge, and at its top.
     void setEditorMargins();
     /// Shows a hint (the status tip of the control under the mouse) in the status bar.
     void showHint(const QString& hint);
@@ -253,7 +254,7 @@ class TMainForm : public QMainWindow {
 
     ClientArea* m_client = nullptr;
     QFrame* m_speedBar = nullptr;
-    QTextEdit* m_richEdit = nullptr;
+    ProgramTextEdit* m_richEdit = nullptr;
     QFrame* m_panel1 = nullptr;
     QFrame* m_panel2 = nullptr;
     QFrame* m_panel3 = nullptr;

@@ -9,9 +9,9 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace velkor {
@@ -74,7 +74,7 @@ void ProblemsWindow::activate(int index) {
     }
     if (!chip.isEmpty() || !points.empty()) m_flash->flash(chip, std::move(points));
 
-    auto* editor = m_form.findChild<QTextEdit*>(QStringLiteral("RichEdit1"));
+    auto* editor = m_form.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));
     if (d.row < 0 || editor == nullptr) return;
     const QTextBlock block = editor->document()->findBlockByNumber(d.row);
     if (!block.isValid()) return;

@@ -3,11 +3,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
 
 namespace velkor {
@@ -29,7 +29,7 @@ QTextCursor rangeCursor(QTextDocument& document, int from, int to) {
 // a read-only editor passes them on as every other key.
 class UndoKeys : public QObject {
   public:
-    UndoKeys(QtProgramEditor& editor, QTextEdit& edit) : m_editor(editor), m_edit(edit) {}
+    UndoKeys(QtProgramEditor& editor, QPlainTextEdit& edit) : m_editor(editor), m_edit(edit) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -49,7 +49,7 @@ class UndoKeys : public QObject {
 
   private:
     QtProgramEditor& m_editor;
-    QTextEdit& m_edit;
+    QPlainTextEdit& m_edit;
 };
 
 } // namespace
@@ -62,14 +62,13 @@ QColor colorFromNumber(int number) {
     return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
 }
 
-QtProgramEditor::QtProgramEditor(QTextEdit& edit)
+QtProgramEditor::QtProgramEditor(QPlainTextEdit& edit)
     : m_edit(edit), m_undoKeys(std::make_unique<UndoKeys>(*this, edit)) {
     setSelectionVisible(true);
     QTextDocument& document = *m_edit.document();
     document.setUndoRedoEnabled(false);
-    // Rows run left to right. Unless told, the layout finds the direction of
-    // every row below a changed one by scanning its text: a highlight would
-    // cost the whole text.
+    // Rows run left to right; told so, the layout need not scan a row's text
+    // to find its direction.
     QTextOption option = document.defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
     document.setDefaultTextOption(option);
@@ -77,6 +76,10 @@ QtProgramEditor::QtProgramEditor(QTextEdit& edit)
     QObject::connect(
         &document, &QTextDocument::contentsChange, &m_history,
         [this](int position, int removed, int added) { followChange(position, removed, added); });
+    // A caret moved in the editor itself (a click, a key) replaces a noted one.
+    QObject::connect(&m_edit, &QPlainTextEdit::cursorPositionChanged, &m_history, [this] {
+        if (!m_movingCaret) m_hiddenSelection.reset();
+    });
     m_edit.installEventFilter(m_undoKeys.get());
     m_edit.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&m_edit, &QWidget::customContextMenuRequested, &m_history,
@@ -135,32 +138,62 @@ int QtProgramEditor::coreOffset(int qtPosition) const {
 }
 
 void QtProgramEditor::select(int start, int length) {
-    // Syntax selects every code row in turn, and the editor would scroll its
+    const int from = qtPosition(start);
+    const int to = length > 0 ? qtPosition(start + length) : from;
+    if (!m_selectionVisible) {
+        // An assembly hides the selection and moves it to the start of every
+        // code row to read its colour: placing the editor's caret there would
+        // lay out every row. The selection waits here until it shows again.
+        m_hiddenSelection = {from, to};
+        return;
+    }
+    m_hiddenSelection.reset();
+    showSelection(from, to);
+}
+
+void QtProgramEditor::showSelection(int from, int to) {
+    // A run highlights one row after another, and the editor would scroll its
     // picture for each: the view follows the caret once the window is idle.
     QWidget& view = *m_edit.viewport();
     if (view.updatesEnabled()) {
         view.setUpdatesEnabled(false);
         QTimer::singleShot(0, &m_history, [&view] { view.setUpdatesEnabled(true); });
     }
+    m_movingCaret = true;
     QTextCursor cursor = m_edit.textCursor();
-    cursor.setPosition(qtPosition(start));
+    cursor.setPosition(std::clamp(from, 0, textEnd(*m_edit.document())));
     m_edit.setTextCursor(cursor);
-    if (length <= 0) return;
-    // The editor scrolls to show the caret, which ends at the selection's end:
-    // a long row would slide sideways and hide its start (labels, the start of
-    // the highlighted row). The start, shown first, keeps its place.
-    QScrollBar& sideways = *m_edit.horizontalScrollBar();
-    const int startInView = sideways.value();
-    cursor.setPosition(qtPosition(start + length), QTextCursor::KeepAnchor);
-    m_edit.setTextCursor(cursor);
-    sideways.setValue(startInView);
+    if (to != from) {
+        // The editor scrolls to show the caret, which ends at the selection's
+        // end: a long row would slide sideways and hide its start (labels, the
+        // start of the highlighted row). The start, shown first, keeps its place.
+        QScrollBar& sideways = *m_edit.horizontalScrollBar();
+        const int startInView = sideways.value();
+        cursor.setPosition(std::clamp(to, 0, textEnd(*m_edit.document())), QTextCursor::KeepAnchor);
+        m_edit.setTextCursor(cursor);
+        sideways.setValue(startInView);
+    }
+    m_movingCaret = false;
+}
+
+void QtProgramEditor::showHiddenSelection() {
+    if (!m_hiddenSelection) return;
+    const HiddenSelection selection = *m_hiddenSelection;
+    m_hiddenSelection.reset();
+    showSelection(selection.from, selection.to);
 }
 
 int QtProgramEditor::selectionStart() const {
-    return coreOffset(m_edit.textCursor().selectionStart());
+    return coreOffset(selectionQtStart());
+}
+
+int QtProgramEditor::selectionQtStart() const {
+    return m_hiddenSelection ? m_hiddenSelection->from : m_edit.textCursor().selectionStart();
 }
 
 void QtProgramEditor::setSelectionVisible(bool visible) {
+    m_selectionVisible = visible;
+    if (visible) showHiddenSelection();
     // Qt paints the selection of an unfocused editor in the inactive colours; the
     // highlighted row must stay visible while the user works elsewhere.
     QPalette palette = m_edit.palette();
@@ -179,20 +212,30 @@ void QtProgramEditor::setSelectionVisible(bool visible) {
 }
 
 int QtProgramEditor::selectionColor() const {
-    QTextCursor cursor = m_edit.textCursor();
-    const int position = cursor.selectionStart();
-    cursor.clearSelection();
-    // charFormat() reads the character before the cursor, except at the start of
-    // a block, where it reads the one after.
+    // The colour of the character after the selection's start, or of the
+    // row's last character at its end. Read from the row's fragments, which
+    // unlike a cursor need no layout of the row.
+    const int position = selectionQtStart();
     const QTextBlock block = m_edit.document()->findBlock(position);
-    const bool atBlockStart = block.isValid() && position == block.position();
-    const bool atBlockEnd = block.isValid() && position == block.position() + block.length() - 1;
-    cursor.setPosition(atBlockStart || atBlockEnd ? position : position + 1);
-    const QBrush foreground = cursor.charFormat().foreground();
+    if (!block.isValid()) return kColorBlack;
+    const int end = block.position() + block.length() - 1;
+    const int character = position == end && position > block.position() ? position - 1 : position;
+    QTextCharFormat format = block.charFormat();
+    if (character < end) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (character < fragment.position() + fragment.length()) {
+                format = fragment.charFormat();
+                break;
+            }
+        }
+    }
+    const QBrush foreground = format.foreground();
     return foreground.style() == Qt::NoBrush ? kColorBlack : colorNumber(foreground.color());
 }
 
 template <typename Change> void QtProgramEditor::changeSelectionFormat(Change change) {
+    showHiddenSelection();
     const bool wasModified = modified();
     QTextCursor cursor = m_edit.textCursor();
     QTextCharFormat format;
@@ -212,8 +255,11 @@ void QtProgramEditor::setSelectionBold(bool bold) {
 }
 
 void QtProgramEditor::setDefaultColor(int color) {
+    showHiddenSelection();
     const bool wasModified = modified();
-    m_edit.setTextColor(colorFromNumber(color));
+    QTextCharFormat format;
+    format.setForeground(colorFromNumber(color));
+    m_edit.mergeCurrentCharFormat(format);
     m_edit.document()->setModified(wasModified);
 }
 
@@ -229,7 +275,7 @@ void QtProgramEditor::setModified(bool modified) {
 
 void QtProgramEditor::setReadOnly(bool readOnly) {
     m_edit.setReadOnly(readOnly);
-    // A read-only QTextEdit hides its caret and stops taking keys; the
+    // A read-only QPlainTextEdit hides its caret and stops taking keys; the
     // selection (the highlighted row) stays.
     m_edit.setTextInteractionFlags(readOnly
                                        ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
@@ -237,6 +283,7 @@ void QtProgramEditor::setReadOnly(bool readOnly) {
 }
 
 void QtProgramEditor::setFocus() {
+    showHiddenSelection();
     m_edit.setFocus(Qt::OtherFocusReason);
 }
 
@@ -250,6 +297,7 @@ QStringList QtProgramEditor::lines() const {
 }
 
 void QtProgramEditor::setLines(const QStringList& lines) {
+    m_hiddenSelection.reset();
     m_ownChange = true;
     m_edit.setPlainText(lines.join(u'\n'));
     m_ownChange = false;
@@ -298,6 +346,7 @@ void QtProgramEditor::redo() {
 
 void QtProgramEditor::replay(bool undo) {
     if (m_edit.isReadOnly()) return;
+    showHiddenSelection();
     if (!(undo ? m_history.isUndoAvailable() : m_history.isRedoAvailable())) return;
     if (undo) {
         m_history.undo();
@@ -342,6 +391,7 @@ void QtProgramEditor::showContextMenu(const QPoint& position) {
 }
 
 void QtProgramEditor::resetTextColor() {
+    m_hiddenSelection.reset();
     const bool wasModified = modified();
     QTextCursor cursor(m_edit.document());
     cursor.select(QTextCursor::Document);
@@ -350,7 +400,7 @@ void QtProgramEditor::resetTextColor() {
     cursor.mergeCharFormat(format);
     cursor.setPosition(0);
     m_edit.setTextCursor(cursor);
-    m_edit.setTextColor(QColor(Qt::black));
+    m_edit.mergeCurrentCharFormat(format);
     m_edit.document()->setModified(wasModified);
 }
 

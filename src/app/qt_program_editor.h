@@ -6,9 +6,10 @@
 #include <QStringList>
 #include <QTextDocument>
 #include <memory>
+#include <optional>
 
 class QObject;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace velkor {
 
@@ -16,7 +17,7 @@ namespace velkor {
 int colorNumber(const QColor& color);
 QColor colorFromNumber(int number);
 
-/// The program editor on a QTextEdit holding plain text with per-character colour
+/// The program editor on a QPlainTextEdit holding plain text with per-character colour
 /// and bold. The core counts every line break as two characters (CR LF); Qt
 /// counts one, so offsets are converted row by row: row r starts at the core
 /// offset sum(len + 2) of the rows before it and at the Qt position sum(len + 1).
@@ -26,9 +27,13 @@ QColor colorFromNumber(int number);
 /// marks) show run state; they are no edits and never reach the undo history.
 /// So the editor's own document keeps no history: a plain copy of the text
 /// follows every text change and its history is the one Undo and Redo replay.
+///
+/// While the selection is hidden (an assembly reading the colour of each code
+/// row) a selection is only noted; the editor shows it when the selection
+/// becomes visible again or before anything else acts on the editor.
 class QtProgramEditor : public ProgramEditor {
   public:
-    explicit QtProgramEditor(QTextEdit& edit);
+    explicit QtProgramEditor(QPlainTextEdit& edit);
     ~QtProgramEditor() override;
 
     int rowCount() const override;
@@ -65,6 +70,16 @@ class QtProgramEditor : public ProgramEditor {
     void resetTextColor();
 
   private:
+    struct HiddenSelection {
+        int from; ///< Qt position of the anchor
+        int to;   ///< Qt position of the caret
+    };
+    // Puts the editor's selection from `from` to `to` (Qt positions).
+    void showSelection(int from, int to);
+    // Shows the selection noted while hidden, if any.
+    void showHiddenSelection();
+    // Qt position of the selection's start, also of a hidden one.
+    int selectionQtStart() const;
     // Applies a character format to the selection without touching the modified flag.
     template <typename Change> void changeSelectionFormat(Change change);
     // Brings the copy up to a change of the editor's text; format changes
@@ -76,9 +91,12 @@ class QtProgramEditor : public ProgramEditor {
     void replay(bool undo);
     void showContextMenu(const QPoint& position);
 
-    QTextEdit& m_edit;
-    QTextDocument m_history;             ///< plain copy of the text; its history is the editor's
-    bool m_ownChange = false;            ///< the editor is changed by this class: not followed
+    QPlainTextEdit& m_edit;
+    QTextDocument m_history;        ///< plain copy of the text; its history is the editor's
+    bool m_ownChange = false;       ///< the editor is changed by this class: not followed
+    bool m_selectionVisible = true; ///< as the core last set it
+    bool m_movingCaret = false;     ///< the caret is moved by this class
+    std::optional<HiddenSelection> m_hiddenSelection; ///< noted while the selection is hidden
     std::unique_ptr<QObject> m_undoKeys; ///< takes the undo and redo keys of the editor
 };
 

@@ -21,7 +21,6 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
-#include <QTextEdit>
 #include <QToolButton>
 
 namespace velkor {

@@ -10,9 +10,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextCursor>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 

@@ -9,6 +9,7 @@
 #include "scripted_window.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QSvgRenderer>
 #include <QTableWidget>
@@ -16,7 +17,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -86,7 +86,7 @@ void ComfortTest::highlighterColoursEachKindOfToken() {
 }
 
 void ComfortTest::highlighterLeavesDocumentFormatsAndColouredRowsAlone() {
-    QTextEdit edit;
+    QPlainTextEdit edit;
     edit.setPlainText(QStringLiteral("  DEC A\n  JNZ x\n  INC B"));
     QtProgramEditor editor(edit);
     SyntaxHighlighter highlighter(edit.document());

@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -90,6 +89,7 @@ class MainFormTest : public QObject {
     void editorFormattingKeepsModifiedFlag();
     void editorUndoStepsAreThoseOfAPlainEditor();
     void editorRowTextsAreLatin1();
+    void editorSelectionMovedWhileHiddenShowsWhenVisible();
     void keyEventsOfTheWindowReachTheKeyboardState();
     void hostAnswersFromScriptAndDrivesWidgets();
     void waitForEventsBlocksUntilTimeout();
@@ -195,7 +195,7 @@ void MainFormTest::layoutAndNames() {
     QVERIFY(form.findChild<QToolButton*>("RunButton")->font().bold());
     QCOMPARE(form.richEdit().font().family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(form.richEdit().font().pixelSize(), 16);
-    QCOMPARE(form.richEdit().lineWrapMode(), QTextEdit::NoWrap);
+    QCOMPARE(form.richEdit().lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(form.richEdit().property("helpContext").toInt(), 400);
     QCOMPARE(form.findChild<QPlainTextEdit*>("Displej1")->font().family(),
              QStringLiteral("Liberation Mono"));
@@ -350,7 +350,7 @@ void MainFormTest::saveOnNewProgramAsksForANameThenSavesSilently() {
     QVERIFY(form.dialogs().SaveSchemaDialog.fileName.isEmpty());
 
     // Now Save writes without a dialog.
-    form.richEdit().append("nop");
+    form.richEdit().appendPlainText("nop");
     form.FileSaveClick();
     QCOMPARE(form.saveDialogsShown.size(), std::size_t{2});
     QCOMPARE(readAll(path), QStringLiteral("mov a,1\r\nend\r\nnop\r\n"));
@@ -616,7 +616,7 @@ void MainFormTest::fileCommandsWaitWhileRunActive() {
 }
 
 void MainFormTest::editorOffsetsCountLineBreaksTwice() {
-    QTextEdit edit;
+    QPlainTextEdit edit;
     QtProgramEditor editor(edit);
     QCOMPARE(editor.rowCount(), 0);
     edit.setPlainText("ab\n\ncde");
@@ -647,7 +647,7 @@ void MainFormTest::editorOffsetsCountLineBreaksTwice() {
 }
 
 void MainFormTest::editorFormattingKeepsModifiedFlag() {
-    QTextEdit edit;
+    QPlainTextEdit edit;
     QtProgramEditor editor(edit);
     edit.setPlainText("mov a,1\nmov b,2");
     editor.setModified(false);
@@ -684,11 +684,11 @@ void MainFormTest::editorUndoStepsAreThoseOfAPlainEditor() {
     // Each script edits a plain editor and the program editor alike; the
     // program editor also gets colours and bold between the edits, which Undo
     // and Redo must pass over.
-    using Script = std::function<void(QTextEdit&)>;
-    const auto key = [](QTextEdit& edit, Qt::Key k, Qt::KeyboardModifiers m = {}) {
+    using Script = std::function<void(QPlainTextEdit&)>;
+    const auto key = [](QPlainTextEdit& edit, Qt::Key k, Qt::KeyboardModifiers m = {}) {
         QTest::keyClick(&edit, k, m);
     };
-    const auto caretAt = [](QTextEdit& edit, int position, int anchorShift = 0) {
+    const auto caretAt = [](QPlainTextEdit& edit, int position, int anchorShift = 0) {
         QTextCursor cursor = edit.textCursor();
         cursor.setPosition(position);
         if (anchorShift != 0) cursor.setPosition(position + anchorShift, QTextCursor::KeepAnchor);
@@ -700,7 +700,7 @@ void MainFormTest::editorUndoStepsAreThoseOfAPlainEditor() {
     };
     const Case cases[] = {
         {"typing, Enter and Backspace",
-         [&](QTextEdit& e) {
+         [&](QPlainTextEdit& e) {
              QTest::keyClicks(&e, "mov a,1");
              key(e, Qt::Key_Return);
              QTest::keyClicks(&e, "jmp x");
@@ -709,7 +709,7 @@ void MainFormTest::editorUndoStepsAreThoseOfAPlainEditor() {
              QTest::keyClicks(&e, "start");
          }},
         {"typing over a selection and deleting one",
-         [&](QTextEdit& e) {
+         [&](QPlainTextEdit& e) {
              QTest::keyClicks(&e, "one two three");
              caretAt(e, 4, 3);
              QTest::keyClicks(&e, "2");
@@ -717,7 +717,7 @@ void MainFormTest::editorUndoStepsAreThoseOfAPlainEditor() {
              key(e, Qt::Key_Delete);
          }},
         {"pasting rows and cutting them",
-         [&](QTextEdit& e) {
+         [&](QPlainTextEdit& e) {
              QTest::keyClicks(&e, "x");
              QApplication::clipboard()->setText(QStringLiteral("a\nbb\nccc"));
              e.paste();
@@ -728,7 +728,7 @@ void MainFormTest::editorUndoStepsAreThoseOfAPlainEditor() {
          }},
     };
     for (const Case& c : cases) {
-        QTextEdit plain;
+        QPlainTextEdit plain;
         c.script(plain);
         QStringList texts{plain.toPlainText()};
         while (plain.document()->isUndoAvailable()) {
@@ -736,7 +736,7 @@ void MainFormTest::editorUndoStepsAreThoseOfAPlainEditor() {
             texts << plain.toPlainText();
         }
 
-        QTextEdit edit;
+        QPlainTextEdit edit;
         QtProgramEditor editor(edit);
         c.script(edit);
         QVERIFY2(edit.toPlainText() == texts.first(), c.name);
@@ -767,8 +767,49 @@ void MainFormTest::editorUndoStepsAreThoseOfAPlainEditor() {
     }
 }
 
+void MainFormTest::editorSelectionMovedWhileHiddenShowsWhenVisible() {
+    // An assembly hides the selection, reads the colour at every code row's
+    // start and ends at the start of the text: what the editor shows at the
+    // end, and every colour read on the way, must be as if each caret was set.
+    QPlainTextEdit edit;
+    QtProgramEditor editor(edit);
+    edit.setPlainText("ab\ncde\nf");
+    editor.select(4, 3);
+    editor.setSelectionColor(kColorRed); // row 1 is a breakpoint row
+    editor.setSelectionVisible(false);
+    editor.select(0, 0);
+    QCOMPARE(editor.selectionColor(), kColorBlack);
+    editor.select(4, 0);
+    QCOMPARE(editor.selectionStart(), 4);
+    QCOMPARE(editor.selectionColor(), kColorRed);
+    editor.select(9, 0);
+    QCOMPARE(editor.selectionColor(), kColorBlack);
+    editor.select(0, 0);
+    editor.setSelectionVisible(true);
+    QCOMPARE(edit.textCursor().position(), 0);
+    QVERIFY(!edit.textCursor().hasSelection());
+
+    // A change of format acts on the selection made while hidden.
+    editor.setSelectionVisible(false);
+    editor.select(9, 1);
+    editor.setSelectionBold(true);
+    QCOMPARE(edit.textCursor().selectedText(), QStringLiteral("f"));
+    QTextCursor probe(edit.document()->lastBlock());
+    probe.movePosition(QTextCursor::NextCharacter);
+    QCOMPARE(probe.charFormat().fontWeight(), int(QFont::Bold));
+
+    // A caret put by the user while the selection is hidden stays.
+    editor.select(0, 0);
+    QTextCursor user = edit.textCursor();
+    user.setPosition(5);
+    edit.setTextCursor(user);
+    editor.setSelectionVisible(true);
+    QCOMPARE(edit.textCursor().position(), 5);
+    QCOMPARE(editor.selectionStart(), 6);
+}
+
 void MainFormTest::editorRowTextsAreLatin1() {
-    QTextEdit edit;
+    QPlainTextEdit edit;
     QtProgramEditor editor(edit);
     edit.setPlainText(QString::fromUtf8("mov a,'é' ; ž€"));
     QCOMPARE(editor.rowText(0), std::string("mov a,'\xE9' ; ??"));

@@ -7,8 +7,8 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
@@ -168,7 +168,7 @@ void ProblemsTest::diagnosesReachTheListAndTheStatusBarAndSelectTheirRow() {
     QVERIFY(status->currentMessage().startsWith(QStringLiteral(
         "During the memory write cycle of `SMI 5,A` on row 2, phase 'setting data'")));
     problems.activate(1);
-    auto* editor = w.findChild<QTextEdit*>(QStringLiteral("RichEdit1"));
+    auto* editor = w.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));
     QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("        SMI 5,A"));
 
     // Tools > Problems shows the list without holding the window.

@@ -19,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -165,14 +164,14 @@ void WindowCoreTest::breakpointPausesARunThatContinues() {
 }
 
 void WindowCoreTest::undoReplaysTypingOnlyAndWaitsWhileTheProgramRuns() {
-    const auto typeRows = [](QTextEdit& edit) {
+    const auto typeRows = [](QPlainTextEdit& edit) {
         for (const char* row : {"        MVI A,1", "        MVI A,2", "        MVI A,3"}) {
             QTest::keyClicks(&edit, QString::fromLatin1(row));
             QTest::keyClick(&edit, Qt::Key_Return);
         }
     };
     // A plain editor typed the same way gives the texts each Undo must show.
-    QTextEdit plain;
+    QPlainTextEdit plain;
     typeRows(plain);
     const QString plainTyped = plain.toPlainText();
     QStringList undoTexts;
@@ -235,7 +234,7 @@ void WindowCoreTest::highlightingALongRowKeepsItsStartInView() {
     const QString comment = QStringLiteral(" ; ") + QString(150, u'x');
     w.setProgram({QStringLiteral("start:  MVI A,1") + comment, QStringLiteral("        MVI A,2"),
                   QStringLiteral("        JMP start") + comment});
-    QTextEdit& edit = w.richEdit();
+    QPlainTextEdit& edit = w.richEdit();
     QScrollBar& sideways = *edit.horizontalScrollBar();
     // Whether the first character of a row is inside the editor's view.
     const auto rowStartShown = [&edit](int row) {
