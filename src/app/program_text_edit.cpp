@@ -47,7 +47,8 @@ class ProgramTextEdit::Strip : public QWidget {
   private:
     QPointF viewportPoint(QPointF local) const {
         const QWidget& view = *m_edit.viewport();
-        const QPointF point = view.mapFrom(this, local);
+        // Strip and viewport are siblings: the way between them is their editor.
+        const QPointF point = view.mapFrom(&m_edit, mapTo(&m_edit, local));
         return {std::clamp(point.x(), 0.0, static_cast<qreal>(view.width() - 1)), point.y()};
     }
     void forward(const QMouseEvent& event) {

@@ -32,6 +32,7 @@ constexpr const char* kRecentSchemesKey = "recent/schemes";
 constexpr const char* kProgramFolderKey = "folders/programs";
 constexpr const char* kSchemeFolderKey = "folders/schemes";
 constexpr const char* kSyntaxColoursKey = "editor/syntaxColours";
+constexpr const char* kRowNumbersKey = "editor/rowNumbers";
 
 // The run commands of the tool bar with their keys. Stop's key is the one key
 // that acts while a program runs.
@@ -73,6 +74,8 @@ WindowComforts::WindowComforts(TMainForm& form, QSettings& settings)
     : QObject(&form), m_form(form), m_settings(settings) {
     m_highlighter = new SyntaxHighlighter(form.richEdit().document());
     m_highlighter->setEnabled(m_settings.value(kSyntaxColoursKey, true).toBool());
+    // Off unless chosen: the editor then looks as the fixed window has it.
+    form.richEdit().setRowNumbersVisible(m_settings.value(kRowNumbersKey, false).toBool());
     restoreFolders();
     buildToolsMenu();
     addShortcuts();
@@ -171,6 +174,14 @@ void WindowComforts::buildToolsMenu() {
     connect(colours, &QAction::toggled, this, [this](bool on) {
         m_highlighter->setEnabled(on);
         m_settings.setValue(kSyntaxColoursKey, on);
+    });
+    QAction* rowNumbers = tools->addAction(tr("Row numbers"));
+    rowNumbers->setObjectName(QStringLiteral("ToolsRowNumbers"));
+    rowNumbers->setCheckable(true);
+    rowNumbers->setChecked(m_form.richEdit().rowNumbersVisible());
+    connect(rowNumbers, &QAction::toggled, this, [this](bool on) {
+        m_form.richEdit().setRowNumbersVisible(on);
+        m_settings.setValue(kRowNumbersKey, on);
     });
 
     QAction* instructions = tools->addAction(tr("Instruction set"));

@@ -18,7 +18,7 @@ class TMainForm;
 
 /// The everyday comforts around the main window, kept out of the window
 /// itself: keyboard shortcuts (which never take a key from a running
-/// program), syntax colours, recent files and remembered folders (kept in
+/// program), syntax colours and row numbers, recent files and remembered folders (kept in
 /// `settings`), the instruction list, examples, board pictures and redo keys
 /// for board edits. Everything is reached from the Tools menu.
 class WindowComforts : public QObject {

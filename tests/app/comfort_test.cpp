@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSvgRenderer>
 #include <QTableWidget>
@@ -18,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace velkor;
@@ -40,6 +42,7 @@ class ComfortTest : public QObject {
   private slots:
     void highlighterColoursEachKindOfToken();
     void highlighterLeavesDocumentFormatsAndColouredRowsAlone();
+    void rowNumbersShiftTheTextAndLeaveTheProgramAlone();
     void instructionWindowListsEveryInstruction();
     void boardPicturesShowTheBoardAsTheWindowDoes();
     void shortcutsActWhenIdleAndStandBackForARunningProgram();
@@ -114,6 +117,95 @@ void ComfortTest::highlighterLeavesDocumentFormatsAndColouredRowsAlone() {
     QApplication::processEvents();
     QCOMPARE(edit.document()->availableUndoSteps(), undoSteps);
     QCOMPARE(edit.document()->isModified(), modified);
+}
+
+void ComfortTest::rowNumbersShiftTheTextAndLeaveTheProgramAlone() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("velkor.ini"), QSettings::IniFormat);
+    testing::ScriptedDialogs w;
+    WindowComforts comforts(w, settings);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    ProgramTextEdit& edit = w.richEdit();
+    w.programEditor().setLines(QStringList(40, QStringLiteral("        MVI A,1")));
+    w.programEditor().select(17, 0); // the second row becomes a breakpoint row
+    w.findChild<QToolButton*>("BreakButton")->click();
+    w.programEditor().setModified(false);
+    const QString text = edit.toPlainText();
+
+    const auto textLeft = [&edit] { return edit.viewport()->mapTo(&edit, QPoint(0, 0)).x(); };
+    // How much is drawn left of where the text starts with numbers shown, on
+    // the third to fifth rows in view (they start with spaces; the caret is
+    // on the first).
+    const auto inkLeftOfText = [&edit](int width) {
+        QApplication::processEvents(); // what is pending, scrolling included
+        const QImage image = edit.grab().toImage();
+        const int rowHeight = edit.fontMetrics().height();
+        const int top = edit.viewport()->mapTo(&edit, QPoint(0, 0)).y() + 2 * rowHeight;
+        const QColor background = image.pixelColor(edit.frameWidth() + 1, top + 1);
+        int ink = 0;
+        for (int y = top; y < top + 3 * rowHeight; ++y)
+            for (int x = edit.frameWidth(); x < edit.frameWidth() + width; ++x)
+                ink += image.pixelColor(x, y) != background ? 1 : 0;
+        return ink;
+    };
+    // Off at first: the text starts 6 pixels inside the frame.
+    QAction* numbers = w.findChild<QAction*>("ToolsRowNumbers");
+    QVERIFY(!numbers->isChecked());
+    QCOMPARE(edit.gutterWidth(), 0);
+    const int plainLeft = textLeft();
+    QCOMPARE(plainLeft, edit.frameWidth() + 6);
+
+    numbers->trigger();
+    const int gutter = edit.gutterWidth();
+    QVERIFY(gutter > 0);
+    QCOMPARE(textLeft(), plainLeft + gutter);
+    QVERIFY(inkLeftOfText(gutter) > 0);
+    // The window sets its editor's margins on every paint; they keep the gutter.
+    w.setEditorMargins();
+    w.repaint();
+    QCOMPARE(textLeft(), plainLeft + gutter);
+    // A click on a row number puts the caret at the start of that row.
+    const QRect row3 = edit.cursorRect(QTextCursor(edit.document()->findBlockByNumber(3)));
+    const QPoint onNumber(edit.frameWidth() + 2, edit.viewport()->mapTo(&edit, row3.center()).y());
+    QWidget* strip = edit.childAt(onNumber);
+    QVERIFY(strip != nullptr && strip != edit.viewport());
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->mapFrom(&edit, onNumber));
+    QCOMPARE(edit.textCursor().blockNumber(), 3);
+    QCOMPARE(edit.textCursor().positionInBlock(), 0);
+    // The wheel over the numbers scrolls the rows.
+    const QPointF inStrip = strip->mapFrom(&edit, onNumber);
+    QWheelEvent wheel(inStrip, strip->mapToGlobal(inStrip), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip, &wheel);
+    QVERIFY(edit.verticalScrollBar()->value() > 0);
+    // The numbers follow the rows when they scroll.
+    const QImage top = edit.grab(QRect(0, 0, gutter, edit.height())).toImage();
+    edit.verticalScrollBar()->setValue(20);
+    QVERIFY(edit.grab(QRect(0, 0, gutter, edit.height())).toImage() != top);
+    edit.verticalScrollBar()->setValue(0);
+
+    // The numbers are no part of the program: same text, no undo step, not
+    // modified, the breakpoint colour read back as before.
+    QCOMPARE(edit.toPlainText(), text);
+    QVERIFY(!w.programEditor().modified());
+    w.findChild<QAction*>("EditUndo")->trigger();
+    QCOMPARE(edit.toPlainText(), text);
+    w.programEditor().select(17, 0);
+    QCOMPARE(w.programEditor().selectionColor(), kColorRed);
+    w.programEditor().select(0, 0);
+    QCOMPARE(w.programEditor().selectionColor(), kColorBlack);
+
+    // The choice is kept for the next start; switched off, the text is back.
+    testing::ScriptedDialogs next;
+    WindowComforts nextComforts(next, settings);
+    QVERIFY(next.richEdit().rowNumbersVisible());
+    QVERIFY(next.findChild<QAction*>("ToolsRowNumbers")->isChecked());
+    numbers->trigger();
+    QCOMPARE(edit.gutterWidth(), 0);
+    QCOMPARE(textLeft(), plainLeft);
+    QCOMPARE(inkLeftOfText(gutter), 0);
+    QCOMPARE(settings.value("editor/rowNumbers").toBool(), false);
 }
 
 void ComfortTest::instructionWindowListsEveryInstruction() {
