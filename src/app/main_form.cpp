@@ -794,7 +794,14 @@ void TMainForm::showEvent(QShowEvent* event) {
     // The frame with its title bar, not the client area, goes to (6, 8). A
     // window system may learn the frame's size only once the window is on
     // screen, so the frame position is asked for as such rather than derived.
-    if (QWindow* window = windowHandle()) window->setFramePosition(kFramePosition);
+    // Asked for here, showing the window would set the geometry again as that
+    // of the client area; so it is asked for once the window is shown.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (QWindow* window = windowHandle()) window->setFramePosition(kFramePosition);
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
