@@ -8,7 +8,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 
 namespace velkor {
 namespace {
@@ -152,13 +151,6 @@ void QtProgramEditor::select(int start, int length) {
 }
 
 void QtProgramEditor::showSelection(int from, int to) {
-    // A run highlights one row after another, and the editor would scroll its
-    // picture for each: the view follows the caret once the window is idle.
-    QWidget& view = *m_edit.viewport();
-    if (view.updatesEnabled()) {
-        view.setUpdatesEnabled(false);
-        QTimer::singleShot(0, &m_history, [&view] { view.setUpdatesEnabled(true); });
-    }
     m_movingCaret = true;
     QTextCursor cursor = m_edit.textCursor();
     cursor.setPosition(std::clamp(from, 0, textEnd(*m_edit.document())));
