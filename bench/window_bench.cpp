@@ -2,7 +2,9 @@
 // instructions per second of a CPU-only loop and of a bus-heavy loop with Speed
 // Up off and on, how soon Stop ends a run that would never end by itself, and
 // how long 100,000 characters take to reach the display memo. Also the program
-// editor with a large program: Syntax, and the current-row highlight of Step.
+// editor with a large program: Syntax, the current-row highlight of Step, and
+// the highlight moving alone. The "CPU" column is the processor time of the
+// measuring thread, which other programs on the machine do not disturb.
 
 #include <benchmark/benchmark.h>
 #include <ctime>
@@ -200,6 +202,36 @@ BENCHMARK(BM_WindowStepHighlightLargeProgram)
     ->ArgName("rows")
     ->Arg(50'000)
     ->Iterations(50)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The current-row highlight alone, as Run and Step move it: the bold leaves
+// the old row, the new row is selected and made bold, and the window repaints
+// the editor (the rows in view, and their numbers when shown). The highlight
+// moves to the next row (jump 0) or jumps across the 50,000-row program, so
+// the view scrolls to rows never shown before (jump 1).
+void BM_WindowHighlightRowChange(benchmark::State& state) {
+    constexpr int kRows = 50'000;
+    const int stride = state.range(1) != 0 ? 7'919 : 1;
+    OffscreenWindow w;
+    w.window->richEdit().setRowNumbersVisible(state.range(0) != 0);
+    w.window->programEditor().setLines(largeProgram(kRows));
+    w.button("SyntaxButton")->click(); // the rows' offsets
+    w.window->host().shownMessages.clear();
+    velkor::Simulator& simulator = w.window->simulator();
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + stride) % kRows;
+        simulator.ClearHighlight();
+        simulator.HighlightLine(row);
+        QCoreApplication::processEvents();
+    }
+    if (!w.window->host().shownMessages.empty()) state.SkipWithError("a message box was shown");
+}
+BENCHMARK(BM_WindowHighlightRowChange)
+    ->ArgNames({"rowNumbers", "jump"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(200)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
