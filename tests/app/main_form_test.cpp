@@ -196,6 +196,10 @@ void MainFormTest::layoutAndNames() {
     QCOMPARE(form.richEdit().font().family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(form.richEdit().font().pixelSize(), 16);
     QCOMPARE(form.richEdit().lineWrapMode(), QPlainTextEdit::NoWrap);
+    // The text starts 6 pixels in from the editor's frame, at its top.
+    ProgramTextEdit& edit = form.richEdit();
+    QCOMPARE(edit.viewport()->mapTo(&edit, QPoint(0, 0)).x(), edit.frameWidth() + 6);
+    QCOMPARE(edit.cursorRect(QTextCursor(edit.document())).top(), 0);
     QCOMPARE(form.richEdit().property("helpContext").toInt(), 400);
     QCOMPARE(form.findChild<QPlainTextEdit*>("Displej1")->font().family(),
              QStringLiteral("Liberation Mono"));
