@@ -1,11 +1,11 @@
 #pragma once
 
-// What the benchmarks put in place of the window: a host that needs no person
-// and an editor that only holds rows.
+// What the benchmarks put in place of the window: a host that needs no person,
+// an editor that only holds rows and a surface that paints nothing.
 
-#include "board/drawing_surface.h"
+#include "board/null_surface.h"
 #include "machine/host.h"
-#include "machine/program_editor.h"
+#include "machine/rows_editor.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -33,48 +33,7 @@ class QuietHost : public Host {
     void focusMainWindow() override {}
 };
 
-/// A program editor that holds rows of text and a caret, and ignores colours.
-class RowsEditor : public ProgramEditor {
-  public:
-    std::vector<std::string> rows;
-
-    explicit RowsEditor(std::vector<std::string> text = {}) : rows(std::move(text)) {}
-    int rowCount() const override { return static_cast<int>(rows.size()); }
-    std::string rowText(int row) const override { return rows[static_cast<std::size_t>(row)]; }
-    void select(int start, int) override { m_caret = start; }
-    int selectionStart() const override { return m_caret; }
-    void setSelectionVisible(bool) override {}
-    int selectionColor() const override { return kColorBlack; }
-    void setSelectionColor(int) override {}
-    void setSelectionBold(bool) override {}
-    void setDefaultColor(int) override {}
-    bool modified() const override { return false; }
-    void setModified(bool) override {}
-    void setReadOnly(bool) override {}
-    void setFocus() override {}
-
-  private:
-    int m_caret = 0;
-};
-
-/// A drawing surface that paints nothing (the board editor still keeps its
-/// lamp and display states, as in velkor-run).
-class NullSurface : public DrawingSurface {
-  public:
-    void setPenColor(int) override {}
-    void setPenWidth(int) override {}
-    void setPenMode(PenMode) override {}
-    void setBrushColor(int) override {}
-    void setFontName(const std::string&) override {}
-    void setFontSize(int) override {}
-    void setFontColor(int) override {}
-    void rectangle(int, int, int, int) override {}
-    void ellipse(int, int, int, int) override {}
-    void arc(int, int, int, int, int, int, int, int) override {}
-    void moveTo(int, int) override {}
-    void lineTo(int, int) override {}
-    void textOut(int, int, const std::string&) override {}
-    void invalidate() override {}
-};
+using velkor::NullSurface;
+using velkor::RowsEditor;
 
 } // namespace velkor::bench

@@ -15,7 +15,7 @@ namespace {
 
 using namespace velkor;
 
-class NullSurface : public DrawingSurface {
+class CountingSurface : public DrawingSurface {
   public:
     long long calls = 0;
     void setPenColor(int) override { ++calls; }
@@ -38,7 +38,7 @@ void BM_DrawFullBoard(benchmark::State& state) {
     bench::QuietHost host;
     Options options;
     BoardSimulation sim(host, options);
-    NullSurface surface;
+    CountingSurface surface;
     BoardEditor editor(sim, surface, host, options);
     Board& b = sim.board();
     for (int i = 0; i < kMaxChips; ++i)

@@ -1,11 +1,11 @@
 #include "cli/headless_run.h"
 
 #include "board/chip_catalogue.h"
-#include "board/drawing_surface.h"
+#include "board/null_surface.h"
 #include "cpu/simulator.h"
 #include "editor/board_editor.h"
 #include "machine/file_store.h"
-#include "machine/program_editor.h"
+#include "machine/rows_editor.h"
 #include "trace/bus_recorder.h"
 #include "trace/trace_export.h"
 #include "trace/watch_points.h"
@@ -17,50 +17,6 @@
 namespace velkor {
 
 namespace {
-
-/// The program rows as a read-mostly editor: one colour (black), no bold shown.
-class RowsEditor : public ProgramEditor {
-  public:
-    explicit RowsEditor(std::vector<std::string> rows) : m_rows(std::move(rows)) {}
-    int rowCount() const override { return static_cast<int>(m_rows.size()); }
-    std::string rowText(int row) const override {
-        return row >= 0 && row < rowCount() ? m_rows[static_cast<std::size_t>(row)] : "";
-    }
-    void select(int start, int) override { m_caret = start; }
-    int selectionStart() const override { return m_caret; }
-    void setSelectionVisible(bool) override {}
-    int selectionColor() const override { return kColorBlack; }
-    void setSelectionColor(int) override {}
-    void setSelectionBold(bool) override {}
-    void setDefaultColor(int) override {}
-    bool modified() const override { return false; }
-    void setModified(bool) override {}
-    void setReadOnly(bool) override {}
-    void setFocus() override {}
-
-  private:
-    std::vector<std::string> m_rows;
-    int m_caret = 0;
-};
-
-/// Paints nothing: the runner loads schemes through the board editor.
-class NullSurface : public DrawingSurface {
-  public:
-    void setPenColor(int) override {}
-    void setPenWidth(int) override {}
-    void setPenMode(PenMode) override {}
-    void setBrushColor(int) override {}
-    void setFontName(const std::string&) override {}
-    void setFontSize(int) override {}
-    void setFontColor(int) override {}
-    void rectangle(int, int, int, int) override {}
-    void ellipse(int, int, int, int) override {}
-    void arc(int, int, int, int, int, int, int, int) override {}
-    void moveTo(int, int) override {}
-    void lineTo(int, int) override {}
-    void textOut(int, int, const std::string&) override {}
-    void invalidate() override {}
-};
 
 class NullView : public RegisterView {
   public:
