@@ -5,6 +5,7 @@
 #include "app/test_check.h"
 #include "app/tool_icons.h"
 #include "assembler/assembler.h"
+#include "editor/palette.h"
 #include "trace/bus_recorder.h"
 #include "trace/watch_points.h"
 
@@ -44,8 +45,6 @@ namespace {
 constexpr const char* kUntitled = "Untitled";
 constexpr const char* kProgramFilter = "ASM Files (*.asm)|*.asm|Text Files (*.txt)|*.txt";
 constexpr const char* kSaveProgramFilter = "ASM files (*.asm)|*.asm|Text Files (*.txt)|*.txt";
-constexpr const char* kSynchronousText = "Synchronous bus mode";
-constexpr const char* kAsynchronousText = "Asynchronous bus mode";
 constexpr const char* kSchemeFilter = "SCH Files (*.sch)|*.sch";
 constexpr int kEditorHelpContext = 400;
 // Where the window's frame opens on the screen.
@@ -71,6 +70,13 @@ struct MenuRow {
 };
 
 constexpr MenuItemRow kSeparator{nullptr, nullptr, nullptr, 0, nullptr, false, false};
+
+// An Options item as the core's menu table gives it, checked as at start-up.
+MenuItemRow optionsRow(OptionsItem item, Handler handler) {
+    const OptionsItemRow& row = kOptionsItems[static_cast<std::size_t>(item)];
+    return {row.name, row.caption, row.hint, row.helpContext, handler, true,
+            optionsItemChecked(Options{}, item)};
+}
 
 const std::array kMenus{
     MenuRow{
@@ -110,23 +116,16 @@ const std::array kMenus{
             "&Options",
             300,
             {
-                {"OptionsSynchr", "Synchr.", "Synchronous communication", 301,
-                 &TMainForm::OptionsSynchrClick, true, true},
-                {"OptionsAsynchr", "Asynchr.", "Asynchronous communication", 302,
-                 &TMainForm::OptionsAsynchrClick, true, false},
+                optionsRow(OptionsItem::Synchr, &TMainForm::OptionsSynchrClick),
+                optionsRow(OptionsItem::Asynchr, &TMainForm::OptionsAsynchrClick),
                 kSeparator,
-                {"OptionsINTlevel", "INT - level", "Interrupt on level", 303,
-                 &TMainForm::OptionsINTlevelClick, true, true},
-                {"OptionsINTchange", "INT - change", "Interrupt on change", 304,
-                 &TMainForm::OptionsINTchangeClick, true, false},
+                optionsRow(OptionsItem::INTlevel, &TMainForm::OptionsINTlevelClick),
+                optionsRow(OptionsItem::INTchange, &TMainForm::OptionsINTchangeClick),
                 kSeparator,
-                {"OptionsMicro", "Micro Step", "Enable/disable micro step", 305,
-                 &TMainForm::OptionsMicroClick, true, false},
-                {"OptionsSpeed", "Speed Up", "Optimalize for speed", 306,
-                 &TMainForm::OptionsSpeedClick, true, false},
+                optionsRow(OptionsItem::Micro, &TMainForm::OptionsMicroClick),
+                optionsRow(OptionsItem::Speed, &TMainForm::OptionsSpeedClick),
                 kSeparator,
-                {"OptionsTwoClick", "Two Click", "Allow two click button control", 307,
-                 &TMainForm::OptionsTwoClickClick, true, false},
+                optionsRow(OptionsItem::TwoClick, &TMainForm::OptionsTwoClickClick),
             }},
     MenuRow{"ToolsMenu",
             "&Tools",
@@ -181,57 +180,6 @@ const std::array kSpeedButtons{
                    &TMainForm::StepButtonClick},
     SpeedButtonRow{"StopButton", 636, false, ToolPicture::Open, "Stop", "Stop program",
                    &TMainForm::StopButtonClick},
-};
-
-// The wire colours of the palette: 40 x 16 swatch buttons.
-struct ColourButtonRow {
-    const char* name;
-    int x;
-    int y;
-    int red;
-    int green;
-    int blue;
-};
-
-const std::array kColourButtons{
-    ColourButtonRow{"ButtonRed", 0, 0, 255, 0, 0},
-    ColourButtonRow{"ButtonBlack", 40, 0, 0, 0, 0},
-    ColourButtonRow{"ButtonGray", 80, 0, 128, 128, 128},
-    ColourButtonRow{"ButtonFuchsia", 0, 16, 255, 0, 255},
-    ColourButtonRow{"ButtonOlive", 40, 16, 128, 128, 0},
-    ColourButtonRow{"ButtonGreen", 80, 16, 0, 128, 0},
-    ColourButtonRow{"ButtonBlue", 0, 32, 0, 0, 255},
-    ColourButtonRow{"ButtonTeal", 40, 32, 0, 128, 128},
-    ColourButtonRow{"ButtonMaroon", 80, 32, 128, 0, 0},
-};
-
-// The chip kinds of the palette: 48 x 24 text buttons (74164 one pixel wider).
-struct ChipButtonRow {
-    const char* name;
-    int x;
-    int y;
-    const char* caption;
-    const char* hint;
-    int kind;
-};
-
-const std::array kChipButtons{
-    ChipButtonRow{"Button7400", 128, 0, "7400", "2 input NAND", 0},
-    ChipButtonRow{"Button7402", 176, 0, "7402", "2 input NOR", 1},
-    ChipButtonRow{"Button7404", 224, 0, "7404", "NOT", 2},
-    ChipButtonRow{"Button7408", 272, 0, "7408", "2 input AND", 3},
-    ChipButtonRow{"Button7410", 320, 0, "7410", "3 input NAND", 4},
-    ChipButtonRow{"Button7430", 368, 0, "7430", "8 input NAND", 5},
-    ChipButtonRow{"Button7432", 416, 0, "7432", "2 input OR", 6},
-    ChipButtonRow{"Button7486", 464, 0, "7486", "2 input XOR", 7},
-    ChipButtonRow{"Button74125", 128, 24, "74125", "BUS buffer", 8},
-    ChipButtonRow{"Button74138", 176, 24, "74138", "3 to 8 decoder", 9},
-    ChipButtonRow{"Button74148", 224, 24, "74148", "8 to 3 coder", 13},
-    ChipButtonRow{"Button74151", 272, 24, "74151", "8 to 1 multiplexor", 10},
-    ChipButtonRow{"Button74153", 320, 24, "74153", "4 to 1 multiplexor", 11},
-    ChipButtonRow{"Button74164", 368, 24, "74164", "Serial shift register", 12},
-    ChipButtonRow{"Button74573", 416, 24, "74573", "8bit register", 14},
-    ChipButtonRow{"ButtonU6264B", 464, 24, "U6264B", "8 kB memory", 15},
 };
 
 // The scheme buttons at the right of the palette.
@@ -611,7 +559,7 @@ void TMainForm::buildPalette() {
         button->setCheckable(true);
         button->setAutoRaise(true);
         QPixmap swatch(32, 10);
-        swatch.fill(QColor(row.red, row.green, row.blue));
+        swatch.fill(colorFromNumber(row.colour));
         button->setIcon(QIcon(swatch));
         button->setIconSize(swatch.size());
         m_palette->addButton(button, static_cast<int>(i));
@@ -621,7 +569,7 @@ void TMainForm::buildPalette() {
         const ChipButtonRow& row = kChipButtons[i];
         auto* button = new QToolButton(m_panel3);
         button->setObjectName(QString::fromLatin1(row.name));
-        button->setGeometry(row.x, row.y, row.kind == 12 ? 49 : 48, 24);
+        button->setGeometry(row.x, row.y, chipButtonWidth(row), 24);
         button->setCheckable(true);
         button->setText(QString::fromLatin1(row.caption));
         const QString hint = QString::fromLatin1(row.hint);
@@ -648,8 +596,7 @@ EditorTool TMainForm::currentTool() const {
     if (id >= kChipIdBase) {
         return EditorTool::chip(kChipButtons[static_cast<std::size_t>(id - kChipIdBase)].kind);
     }
-    const ColourButtonRow& row = kColourButtons[static_cast<std::size_t>(std::max(id, 0))];
-    return EditorTool::wire(rgb(row.red, row.green, row.blue));
+    return EditorTool::wire(kColourButtons[static_cast<std::size_t>(std::max(id, 0))].colour);
 }
 
 void TMainForm::buildKeypad() {
@@ -708,7 +655,7 @@ void TMainForm::FormCreate() {
     m_dialogs.SaveSchemaDialog = {QString::fromLatin1(kSchemeFilter), QStringLiteral("sch"),
                                   start.save, QString()};
     m_display->clear();
-    m_labelSyn->setText(QString::fromLatin1(kSynchronousText));
+    m_labelSyn->setText(QString::fromLatin1(busModeText(Options{})));
     setEditorMargins();
     m_palette->button(0)->setChecked(true); // ButtonRed: red wires
     // Program lists, flags, options, an empty built board and a CPU reset; the
@@ -1046,50 +993,33 @@ void TMainForm::EditPasteClick() {
 // Options menu
 
 void TMainForm::OptionsSynchrClick() {
-    options().syncBus = 1;
-    menuItem(QStringLiteral("OptionsSynchr"))->setChecked(true);
-    menuItem(QStringLiteral("OptionsAsynchr"))->setChecked(false);
-    m_labelSyn->setText(QString::fromLatin1(kSynchronousText));
+    optionsClick(OptionsItem::Synchr);
 }
-
 void TMainForm::OptionsAsynchrClick() {
-    options().syncBus = 0;
-    menuItem(QStringLiteral("OptionsSynchr"))->setChecked(false);
-    menuItem(QStringLiteral("OptionsAsynchr"))->setChecked(true);
-    m_labelSyn->setText(QString::fromLatin1(kAsynchronousText));
+    optionsClick(OptionsItem::Asynchr);
 }
-
 void TMainForm::OptionsINTlevelClick() {
-    options().intOnLevel = 1;
-    menuItem(QStringLiteral("OptionsINTlevel"))->setChecked(true);
-    menuItem(QStringLiteral("OptionsINTchange"))->setChecked(false);
+    optionsClick(OptionsItem::INTlevel);
 }
-
 void TMainForm::OptionsINTchangeClick() {
-    options().intOnLevel = 0;
-    menuItem(QStringLiteral("OptionsINTlevel"))->setChecked(false);
-    menuItem(QStringLiteral("OptionsINTchange"))->setChecked(true);
+    optionsClick(OptionsItem::INTchange);
 }
-
 void TMainForm::OptionsMicroClick() {
-    // Micro-step mode stays on while a bus instruction is between its phases.
-    Options& o = options();
-    if (o.microStep == 0) {
-        o.microStep = 1;
-    } else if (cpu().busPhase == 0) {
-        o.microStep = 0;
-    }
-    menuItem(QStringLiteral("OptionsMicro"))->setChecked(o.microStep == 1);
+    optionsClick(OptionsItem::Micro);
 }
-
 void TMainForm::OptionsSpeedClick() {
-    options().speedUp = 1 - options().speedUp;
-    menuItem(QStringLiteral("OptionsSpeed"))->setChecked(options().speedUp == 1);
+    optionsClick(OptionsItem::Speed);
+}
+void TMainForm::OptionsTwoClickClick() {
+    optionsClick(OptionsItem::TwoClick);
 }
 
-void TMainForm::OptionsTwoClickClick() {
-    options().twoClick = 1 - options().twoClick;
-    menuItem(QStringLiteral("OptionsTwoClick"))->setChecked(options().twoClick == 1);
+void TMainForm::optionsClick(OptionsItem item) {
+    optionsItemClick(options(), item, cpu().busPhase);
+    for (const OptionsItemRow& row : kOptionsItems) {
+        menuItem(QString::fromLatin1(row.name))->setChecked(optionsItemChecked(options(), row.item));
+    }
+    m_labelSyn->setText(QString::fromLatin1(busModeText(options())));
 }
 
 // Tools menu

@@ -156,6 +156,8 @@ class TMainForm : public QMainWindow {
     void OptionsMicroClick();
     void OptionsSpeedClick();
     void OptionsTwoClickClick();
+    /// Applies a click of an Options item and shows the check marks and bus mode it leaves.
+    void optionsClick(OptionsItem item);
 
     /// Tools menu: opens the bus analyser window (created at the first use).
     void ToolsBusAnalyserClick();
