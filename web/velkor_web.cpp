@@ -11,9 +11,11 @@
 #include "board/drawing_surface.h"
 #include "cpu/simulator.h"
 #include "editor/board_editor.h"
+#include "editor/palette.h"
 #include "editor/scheme_file.h"
 #include "machine/file_store.h"
 #include "machine/host.h"
+#include "machine/options.h"
 #include "machine/program_editor.h"
 
 #include <array>
@@ -124,6 +126,11 @@ EM_JS(void, js_draw, (int op, int a, int b, int c, int d, int e, int f, int g, i
 });
 EM_JS(void, js_draw_text, (const char* op, int x, int y, const char* text),
       { Module.velkor.surface.text(UTF8ToString(op), x, y, UTF8ToString(text)); });
+
+EM_JS(void, js_show_options, (int checks, const char* busMode),
+      { Module.velkor.showOptions(checks, UTF8ToString(busMode)); });
+EM_JS(void, js_describe_controls, (const char* optionsMenu, const char* palette),
+      { Module.velkor.describeControls(UTF8ToString(optionsMenu), UTF8ToString(palette)); });
 
 // Row texts are Latin-1 in the core and UTF-8 on the JavaScript boundary.
 std::string toUtf8(const std::string& latin1) {
@@ -451,7 +458,6 @@ EMSCRIPTEN_KEEPALIVE void velkor_mouse_down(WebWindow* w, int button, int x, int
                                             int value) {
     const velkor::EditorTool tool =
         chip < 0 ? velkor::EditorTool::wire(value) : velkor::EditorTool::chip(value);
-    if (chip >= 0) w->boardEditor.cancelPendingWire();
     w->boardEditor.FormMouseDown(static_cast<velkor::MouseButton>(button), x, y, tool,
                                  w->runActive());
 }
@@ -518,5 +524,59 @@ EMSCRIPTEN_KEEPALIVE void velkor_set_options(WebWindow* w, int bits) {
         if (microStep && on == 0 && midInstruction) continue;
         options.*velkor::kOptionBits[i] = on;
     }
+}
+
+/// A chip button of the palette was clicked: a pending wire start is dropped.
+EMSCRIPTEN_KEEPALIVE void velkor_chip_button_click(WebWindow* w) {
+    w->boardEditor.cancelPendingWire();
+}
+/// Refresh: the whole board again, unless a program runs.
+EMSCRIPTEN_KEEPALIVE void velkor_refresh(WebWindow* w) {
+    if (!w->runActive()) w->boardEditor.drawBoard();
+}
+/// The latched keys of Two Click mode, bit k for key k.
+EMSCRIPTEN_KEEPALIVE int velkor_keypad_latches(WebWindow* w) {
+    const velkor::KeypadState& keypad = w->simulator.boardSimulation()->keypad();
+    int bits = 0;
+    for (int key = 0; key < 16; ++key) {
+        if (keypad.keypadLatched[static_cast<std::size_t>(key)] != 0) bits |= 1 << key;
+    }
+    return bits;
+}
+/// A click of Options item `item` (menu order; -1 for none): the page is then shown the
+/// check marks (bit i for item i) and the bus mode text.
+EMSCRIPTEN_KEEPALIVE void velkor_options_click(WebWindow* w, int item) {
+    velkor::Options& options = w->simulator.options();
+    if (item >= 0 && item < static_cast<int>(velkor::kOptionsItems.size())) {
+        velkor::optionsItemClick(options, static_cast<velkor::OptionsItem>(item),
+                                 w->simulator.cpu().busPhase);
+    }
+    int checks = 0;
+    for (std::size_t i = 0; i < velkor::kOptionsItems.size(); ++i) {
+        if (velkor::optionsItemChecked(options, velkor::kOptionsItems[i].item)) checks |= 1 << i;
+    }
+    velkor::js_show_options(checks, velkor::busModeText(options));
+}
+/// Hands the page the Options menu and the board palette to build its controls from:
+/// one item a line, "name<TAB>caption<TAB>hint<TAB>separator before (0/1)", and one
+/// button a line, "colour<TAB>name<TAB>x<TAB>y<TAB>colour number" or
+/// "chip<TAB>name<TAB>x<TAB>y<TAB>width<TAB>caption<TAB>hint<TAB>kind".
+EMSCRIPTEN_KEEPALIVE void velkor_describe_controls() {
+    std::string menu;
+    for (const velkor::OptionsItemRow& row : velkor::kOptionsItems) {
+        menu += std::string(row.name) + '\t' + row.caption + '\t' + row.hint + '\t' +
+                (row.separatorBefore ? "1" : "0") + '\n';
+    }
+    std::string palette;
+    for (const velkor::ColourButtonRow& row : velkor::kColourButtons) {
+        palette += "colour\t" + std::string(row.name) + '\t' + std::to_string(row.x) + '\t' +
+                   std::to_string(row.y) + '\t' + std::to_string(row.colour) + '\n';
+    }
+    for (const velkor::ChipButtonRow& row : velkor::kChipButtons) {
+        palette += "chip\t" + std::string(row.name) + '\t' + std::to_string(row.x) + '\t' +
+                   std::to_string(row.y) + '\t' + std::to_string(velkor::chipButtonWidth(row)) +
+                   '\t' + row.caption + '\t' + row.hint + '\t' + std::to_string(row.kind) + '\n';
+    }
+    velkor::js_describe_controls(menu.c_str(), palette.c_str());
 }
 }

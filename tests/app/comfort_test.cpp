@@ -8,6 +8,9 @@
 #include "machine/instruction_set.h"
 #include "scripted_window.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -45,6 +48,7 @@ class ComfortTest : public QObject {
     void rowNumbersShiftTheTextAndLeaveTheProgramAlone();
     void instructionWindowListsEveryInstruction();
     void boardPicturesShowTheBoardAsTheWindowDoes();
+    void boardPixelsAreThoseTheBrowserPageIsCheckedAgainst();
     void shortcutsActWhenIdleAndStandBackForARunningProgram();
     void recentFilesAndFoldersPersist();
     void undoAndRedoActOnTheBoardAfterABoardClick();
@@ -361,6 +365,43 @@ void ComfortTest::undoAndRedoActOnTheBoardAfterABoardClick() {
     QVERIFY(!w.boardHasEditFocus());
     w.findChild<QAction*>("EditUndo")->trigger();
     QCOMPARE(w.boardSimulation().board().chipCount(), 1);
+}
+
+// The browser edition's canvas is compared with these points of the window's
+// picture; the window must show them so.
+void ComfortTest::boardPixelsAreThoseTheBrowserPageIsCheckedAgainst() {
+    QFile file(QString::fromUtf8(VELKOR_BOARD_PIXELS));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
+    QByteArray scheme;
+    for (const QJsonValue number : fixture.value(QStringLiteral("scheme")).toArray())
+        scheme += QByteArray::number(number.toInt()) + '\n';
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pixels.sch"));
+    QFile schemeFile(path);
+    QVERIFY(schemeFile.open(QIODevice::WriteOnly));
+    schemeFile.write(scheme);
+    schemeFile.close();
+
+    testing::ScriptedDialogs w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.boardEditor().loadScheme(path.toStdString()), 0);
+    w.boardEditor().drawBoard();
+    const QImage picture = w.drawingSurface().image();
+    const QJsonArray points = fixture.value(QStringLiteral("points")).toArray();
+    QVERIFY(!points.isEmpty());
+    for (const QJsonValue value : points) {
+        const QJsonObject point = value.toObject();
+        const QJsonArray rgb = point.value(QStringLiteral("rgb")).toArray();
+        const QColor expected(rgb.at(0).toInt(), rgb.at(1).toInt(), rgb.at(2).toInt());
+        const QColor shown =
+            picture.pixelColor(point.value(QStringLiteral("x")).toInt(), point.value(QStringLiteral("y")).toInt());
+        QVERIFY2(shown == expected,
+                 qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                .arg(point.value(QStringLiteral("what")).toString(), shown.name(),
+                                     expected.name())));
+    }
 }
 
 QTEST_MAIN(ComfortTest)

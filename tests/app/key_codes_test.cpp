@@ -1,5 +1,8 @@
 #include "app/key_codes.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace velkor {
@@ -108,6 +111,112 @@ INSTANTIATE_TEST_SUITE_P(Keys, VirtualKeyTest, testing::ValuesIn(kKeyCases),
                          [](const testing::TestParamInfo<KeyCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The browser edition's table gives, for the browser's name of a key, the code
+// this window sends for the Qt key of the same key press.
+struct BrowserKeyCase {
+    const char* key; ///< KeyboardEvent.key
+    bool numpad;     ///< KeyboardEvent.location is the numeric keypad
+    int qtKey;
+    Qt::KeyboardModifiers modifiers;
+};
+
+const BrowserKeyCase kBrowserKeyCases[] = {
+    {"a", false, Qt::Key_A, Qt::NoModifier},
+    {"A", false, Qt::Key_A, Qt::ShiftModifier},
+    {"q", false, Qt::Key_Q, Qt::NoModifier},
+    {"z", false, Qt::Key_Z, Qt::NoModifier},
+    {"0", false, Qt::Key_0, Qt::NoModifier},
+    {"5", false, Qt::Key_5, Qt::NoModifier},
+    {"9", false, Qt::Key_9, Qt::NoModifier},
+    {"!", false, Qt::Key_Exclam, Qt::ShiftModifier},
+    {")", false, Qt::Key_ParenRight, Qt::ShiftModifier},
+    {"^", false, Qt::Key_AsciiCircum, Qt::ShiftModifier},
+    {"F1", false, Qt::Key_F1, Qt::NoModifier},
+    {"F2", false, Qt::Key_F2, Qt::NoModifier},
+    {"F3", false, Qt::Key_F3, Qt::NoModifier},
+    {"F4", false, Qt::Key_F4, Qt::NoModifier},
+    {"F5", false, Qt::Key_F5, Qt::NoModifier},
+    {"F6", false, Qt::Key_F6, Qt::NoModifier},
+    {"F7", false, Qt::Key_F7, Qt::NoModifier},
+    {"F8", false, Qt::Key_F8, Qt::NoModifier},
+    {"F9", false, Qt::Key_F9, Qt::NoModifier},
+    {"F10", false, Qt::Key_F10, Qt::NoModifier},
+    {"F11", false, Qt::Key_F11, Qt::NoModifier},
+    {"F12", false, Qt::Key_F12, Qt::NoModifier},
+    {"F24", false, Qt::Key_F24, Qt::NoModifier},
+    {"ArrowLeft", false, Qt::Key_Left, Qt::NoModifier},
+    {"ArrowUp", false, Qt::Key_Up, Qt::NoModifier},
+    {"ArrowRight", false, Qt::Key_Right, Qt::NoModifier},
+    {"ArrowDown", false, Qt::Key_Down, Qt::NoModifier},
+    {"Enter", false, Qt::Key_Return, Qt::NoModifier},
+    {"Enter", true, Qt::Key_Enter, Qt::KeypadModifier},
+    {"Escape", false, Qt::Key_Escape, Qt::NoModifier},
+    {" ", false, Qt::Key_Space, Qt::NoModifier},
+    {"Backspace", false, Qt::Key_Backspace, Qt::NoModifier},
+    {"Tab", false, Qt::Key_Tab, Qt::NoModifier},
+    {"Shift", false, Qt::Key_Shift, Qt::ShiftModifier},
+    {"Control", false, Qt::Key_Control, Qt::ControlModifier},
+    {"Alt", false, Qt::Key_Alt, Qt::AltModifier},
+    {"AltGraph", false, Qt::Key_AltGr, Qt::NoModifier},
+    {"Meta", false, Qt::Key_Meta, Qt::MetaModifier},
+    {"CapsLock", false, Qt::Key_CapsLock, Qt::NoModifier},
+    {"Insert", false, Qt::Key_Insert, Qt::NoModifier},
+    {"Delete", false, Qt::Key_Delete, Qt::NoModifier},
+    {"Home", false, Qt::Key_Home, Qt::NoModifier},
+    {"End", false, Qt::Key_End, Qt::NoModifier},
+    {"PageUp", false, Qt::Key_PageUp, Qt::NoModifier},
+    {"PageDown", false, Qt::Key_PageDown, Qt::NoModifier},
+    {"Pause", false, Qt::Key_Pause, Qt::NoModifier},
+    {"PrintScreen", false, Qt::Key_Print, Qt::NoModifier},
+    {"ContextMenu", false, Qt::Key_Menu, Qt::NoModifier},
+    {"NumLock", false, Qt::Key_NumLock, Qt::NoModifier},
+    {"ScrollLock", false, Qt::Key_ScrollLock, Qt::NoModifier},
+    {";", false, Qt::Key_Semicolon, Qt::NoModifier},
+    {":", false, Qt::Key_Colon, Qt::ShiftModifier},
+    {"=", false, Qt::Key_Equal, Qt::NoModifier},
+    {"+", false, Qt::Key_Plus, Qt::ShiftModifier},
+    {",", false, Qt::Key_Comma, Qt::NoModifier},
+    {"-", false, Qt::Key_Minus, Qt::NoModifier},
+    {"_", false, Qt::Key_Underscore, Qt::ShiftModifier},
+    {".", false, Qt::Key_Period, Qt::NoModifier},
+    {"/", false, Qt::Key_Slash, Qt::NoModifier},
+    {"`", false, Qt::Key_QuoteLeft, Qt::NoModifier},
+    {"~", false, Qt::Key_AsciiTilde, Qt::ShiftModifier},
+    {"[", false, Qt::Key_BracketLeft, Qt::NoModifier},
+    {"\\", false, Qt::Key_Backslash, Qt::NoModifier},
+    {"|", false, Qt::Key_Bar, Qt::ShiftModifier},
+    {"]", false, Qt::Key_BracketRight, Qt::NoModifier},
+    {"'", false, Qt::Key_Apostrophe, Qt::NoModifier},
+    {"\"", false, Qt::Key_QuoteDbl, Qt::ShiftModifier},
+    {"0", true, Qt::Key_0, Qt::KeypadModifier},
+    {"7", true, Qt::Key_7, Qt::KeypadModifier},
+    {"9", true, Qt::Key_9, Qt::KeypadModifier},
+    {"*", true, Qt::Key_Asterisk, Qt::KeypadModifier},
+    {"+", true, Qt::Key_Plus, Qt::KeypadModifier},
+    {"-", true, Qt::Key_Minus, Qt::KeypadModifier},
+    {".", true, Qt::Key_Period, Qt::KeypadModifier},
+    {"/", true, Qt::Key_Slash, Qt::KeypadModifier},
+    {"Home", true, Qt::Key_Home, Qt::KeypadModifier},
+    {"Clear", true, Qt::Key_Clear, Qt::KeypadModifier},
+};
+
+TEST(BrowserKeyTableTest, GivesTheCodesOfThisWindowForTheSameKeys) {
+    QFile file(QString::fromUtf8(VELKOR_KEY_TABLE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject keys = table.value(QStringLiteral("keys")).toObject();
+    const QJsonObject keypadKeys = table.value(QStringLiteral("keypadKeys")).toObject();
+    ASSERT_FALSE(keys.isEmpty());
+    ASSERT_FALSE(keypadKeys.isEmpty());
+    for (const BrowserKeyCase& c : kBrowserKeyCases) {
+        const QString name = QString::fromUtf8(c.key);
+        const QJsonValue code = c.numpad && keypadKeys.contains(name) ? keypadKeys.value(name)
+                                                                      : keys.value(name);
+        EXPECT_EQ(code.toInt(0), virtualKeyFor(c.qtKey, c.modifiers))
+            << "key \"" << c.key << "\"" << (c.numpad ? " on the keypad" : "");
+    }
+}
 
 } // namespace
 } // namespace velkor

@@ -153,20 +153,6 @@ function buildRegisterPanel() {
   add(stack + '<pre id="Displej1"></pre>');
 }
 
-function buildKeypad(onDown, onUp, onClick) {
-  const pad = $('Panel4');
-  for (let key = 0; key < 16; ++key) {
-    const b = document.createElement('button');
-    const digit = key.toString(16).toUpperCase();
-    b.id = 'Button' + digit; b.textContent = digit;
-    b.style.left = `${(key % 4) * 32}px`; b.style.top = `${(3 - Math.floor(key / 4)) * 32}px`;
-    b.addEventListener('mousedown', () => onDown(key));
-    b.addEventListener('mouseup', () => onUp(key));
-    b.addEventListener('click', () => onClick(key));
-    pad.appendChild(b);
-  }
-}
-
 // --- Start-up ------------------------------------------------------------------
 var Module = {
   velkor: null,
@@ -175,11 +161,13 @@ var Module = {
 
 function startPage(module) {
   buildRegisterPanel();
+  let currentTool = () => ({ chip: -1, value: 255 });
+  let keyTable = null;
   const editor = VelkorEditor.create($('RichEdit1'));
   let shift = false;
   const displayLines = [];
-  document.addEventListener('keydown', (e) => { if (e.key === 'Shift') shift = true; });
-  document.addEventListener('keyup', (e) => { if (e.key === 'Shift') shift = false; });
+  document.addEventListener('keydown', (e) => { shift = e.shiftKey || e.key === 'Shift'; });
+  document.addEventListener('keyup', (e) => { shift = e.shiftKey && e.key !== 'Shift'; });
   module.velkor = {
     editor,
     surface: new CanvasSurface($('board')),
@@ -196,6 +184,16 @@ function startPage(module) {
       d.scrollTop = d.scrollHeight;
     },
     shiftHeld() { return shift; },
+    showOptions,
+    describeControls(optionsMenu, palette) {
+      buildOptionsMenu(optionsMenu, (item) => now('velkor_options_click', item));
+      currentTool = buildPalette(palette, {
+        chipChosen: () => now('velkor_chip_button_click'),
+        refresh: () => now('velkor_refresh'),
+        open: () => $('openScheme').click(),
+        save: () => $('saveScheme').click(),
+      });
+    },
     focusMain() { $('client').focus(); },
     setDisplayEnabled(enabled) { $('Displej1').classList.toggle('disabled', !enabled); },
     showTexts(lines) {
@@ -232,15 +230,25 @@ function startPage(module) {
   $('ClearBreakAllButton').addEventListener('click', () => command('velkor_break', 2));
   $('ButtonUp').addEventListener('click', () => command('velkor_stack_scroll', 1));
   $('ButtonDown').addEventListener('click', () => command('velkor_stack_scroll', 0));
-  buildKeypad((k) => now('velkor_keypad', 0, k), (k) => now('velkor_keypad', 1, k),
-              (k) => now('velkor_keypad', 2, k));
-  // Browser key codes are the key numbers the key services expect.
-  $('client').addEventListener('keydown', (e) => { if (e.target === $('client')) now('velkor_key_down', e.keyCode); });
-  $('client').addEventListener('keyup', (e) => { if (e.target === $('client')) now('velkor_key_up'); });
+  const showLatches = () => showKeypadLatches(now('velkor_keypad_latches'));
+  buildKeypad({ down: (k) => now('velkor_keypad', 0, k), up: () => now('velkor_keypad', 1, 0),
+                click: (k) => { now('velkor_keypad', 2, k); showLatches(); } });
+  now('velkor_describe_controls');
+  now('velkor_options_click', -1);
+  // Keys reach the key services while the window itself (not the editor) has the focus.
+  const keyCode = (e) => (keyTable && e.target === $('client') ? virtualKeyFor(e, keyTable) : 0);
+  $('client').addEventListener('keydown', (e) => {
+    const code = keyCode(e);
+    if (code === 0) return;
+    if (!e.ctrlKey && !e.metaKey && !/^F\d+$/.test(e.key)) e.preventDefault();
+    now('velkor_key_down', code);
+  });
+  $('client').addEventListener('keyup', (e) => { if (keyCode(e) !== 0) now('velkor_key_up'); });
   $('board').addEventListener('mousedown', (e) => {
     const r = $('board').getBoundingClientRect();
+    const tool = currentTool();
     command('velkor_mouse_down', e.button === 2 ? 1 : e.button === 1 ? 2 : 0,
-            Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top), -1, 255);
+            Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top), tool.chip, tool.value);
   });
   $('board').addEventListener('contextmenu', (e) => e.preventDefault());
 
@@ -270,15 +278,15 @@ function startPage(module) {
     await loadScheme(await get('sch'));
   });
 
-  // The 50 ms display timer.
-  setInterval(() => now('velkor_timer'), 50);
+  // The 50 ms display timer; a Run or Reset clears the latches, which the keypad then shows.
+  setInterval(() => { now('velkor_timer'); showLatches(); }, 50);
   // A program runs or waits between steps: file commands and examples do nothing.
   const runActive = () => busy !== null || now('velkor_run_active') !== 0;
-  // Sets the option flags (bits as velkor_options gives them); the status line
-  // follows, and an options menu can follow the 'velkor-options' event.
+  // Sets the option flags (bits as velkor_options gives them); the Options menu's
+  // check marks and the status line follow, and the 'velkor-options' event tells others.
   const setOptions = (bits) => {
     now('velkor_set_options', bits);
-    $('Label_syn').textContent = bits & 1 ? 'Synchronous bus mode' : 'Asynchronous bus mode';
+    now('velkor_options_click', -1);
     document.dispatchEvent(new Event('velkor-options'));
   };
   // The board as scheme text for local storage, and back.
@@ -293,7 +301,8 @@ function startPage(module) {
                   options: () => now('velkor_options'),
                   schemeChanged: () => now('velkor_scheme_changed') !== 0 };
   files = VelkorFiles.install(module.page);
-  command('velkor_activate')
+  const keyTableLoaded = fetch('key-codes.json').then((r) => r.json()).then((t) => { keyTable = t; });
+  Promise.all([command('velkor_activate'), keyTableLoaded])
     .then(() => VelkorStorage.keep(module.page))
     .then((store) => { module.page.store = store; document.body.dataset.ready = '1'; });
 }
