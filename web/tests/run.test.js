@@ -104,15 +104,23 @@ test('keypad presses, held and in Two Click mode, reach keypad_scan', async () =
   await page.click('#RunButton');
   await holdKey(page, '5', () => waitForDisplay(page, /^5$/));
   await holdKey(page, 'C', () => waitForDisplay(page, /^5C$/));
+  // A key is released wherever the mouse button comes up: pressing it again is a new key.
+  const five = await (await page.$('#Button5')).boundingBox();
+  await page.mouse.move(five.x + 5, five.y + 5);
+  await page.mouse.down();
+  await waitForDisplay(page, /^5C5$/);
+  await page.mouse.move(five.x - 200, five.y - 200);
+  await page.mouse.up();
+  await holdKey(page, '5', () => waitForDisplay(page, /^5C55$/));
 
   await option(page, 'OptionsTwoClick');
   await page.click('#ButtonA');
-  await waitForDisplay(page, /^5CA$/);
+  await waitForDisplay(page, /^5C55A$/);
   assert.ok(await page.$eval('#ButtonA', (b) => b.classList.contains('latched')));
   await page.click('#ButtonA'); // released again
   assert.ok(!(await page.$eval('#ButtonA', (b) => b.classList.contains('latched'))));
   await page.click('#Button3');
-  await waitForDisplay(page, /^5CA3$/);
+  await waitForDisplay(page, /^5C55A3$/);
   await page.click('#StopButton');
   await idle(page);
   // Reset releases every latched key.
@@ -140,13 +148,14 @@ test('keys pressed on the page reach SCALL kpr and key, Shift included', async (
   await page.keyboard.down('Shift');
   await press('Digit1', /^Hi!$/);
   await page.keyboard.up('Shift');
-  await press('Numpad7', /^Hi!7$/);
+  // The keypad's * is virtual key 106, which the service passes on unchanged: "j".
+  await press('NumpadMultiply', /^Hi!j$/);
   // Esc ends the program.
   await page.keyboard.down('Escape');
   await page.waitForFunction(() => !document.getElementById('RunButton').disabled, { timeout: 20000 });
   await page.keyboard.up('Escape');
   await idle(page);
-  assert.strictEqual(await displayText(page), 'Hi!7');
+  assert.strictEqual(await displayText(page), 'Hi!j');
   assert.deepStrictEqual(errors, []);
   await page.close();
 });
