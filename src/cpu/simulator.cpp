@@ -265,6 +265,7 @@ int Simulator::RunProgram() {
     m_nextCheck = std::min(executed + m_slice, m_monitorAt);
     std::uint64_t checkAt = std::min(m_nextCheck, m_stepLimit);
     const bool fast = !m_referencePath;
+    std::uint64_t plainLines = 0; // lines run by ExecuteLine since the last checkpoint
     while (i < n && !limitReached) {
         // Register-only lines run in the fast path while nothing can intervene
         // between them: it stops in front of every line that needs the checks
@@ -306,9 +307,14 @@ int Simulator::RunProgram() {
         int r = m_executor.ExecuteLine(i);
         if (*keypadState != -1 && cpu.busPhase == 0) [[unlikely]]
             keypadFollowUp(r);
-        if (++executed >= checkAt) [[unlikely]] {
+        // Lines on this path may settle the board, take interrupts or write the
+        // display, each far slower than a register line: however large the slice
+        // grew on register lines, the clock is read after a short run of them.
+        ++plainLines;
+        if (++executed >= checkAt || plainLines >= kSliceInstructions) [[unlikely]] {
             m_executed = executed;
-            if (executed >= m_nextCheck) {
+            if (executed >= m_nextCheck || plainLines >= kSliceInstructions) {
+                plainLines = 0;
                 runCheckpoint();
                 activity = m_activity;
             }

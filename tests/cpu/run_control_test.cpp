@@ -2,6 +2,7 @@
 #include "simulator_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace velkor::testing {
@@ -620,6 +621,34 @@ TEST(BoardMessageDuringARun, ShowsTheCurrentRegisters) {
     EXPECT_EQ(atBox.A, 199);
     EXPECT_EQ(atBox.B, 5);
     EXPECT_EQ(atBox.PC, 2);
+}
+
+TEST_F(SimulatorTest, SlowLinesAfterFastOnesStillLetTheWindowHandleItsEvents) {
+    // Register-only lines grow the run's slice to its largest; then every line
+    // reads a board that takes 20 microseconds to answer. The window must get
+    // its events within a few hundred of those lines, not a whole slice later
+    // (which froze the window for seconds once a key started interrupts).
+    program({"MVI C,4", "outer: MVI B,0", "mid: MVI A,0", "inner: DEC A", "JNZ inner", "DEC B",
+             "JNZ mid", "DEC C", "JNZ outer", "slow: INN A,0x10", "JMP slow"});
+    bool slow = false;
+    board.onRead = [&] {
+        if (cpu().PC != 9) return 0; // reads of the reset, not of INN
+        slow = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        return 0;
+    };
+    std::vector<std::uint64_t> eventsAt;
+    host.onEvents = [&] {
+        if (!slow) return;
+        eventsAt.push_back(sim->executedCount());
+        if (eventsAt.size() == 5) sim->StopButtonClick();
+    };
+    sim->RunButtonClick();
+    ASSERT_EQ(eventsAt.size(), 5u);
+    for (std::size_t k = 1; k < eventsAt.size(); ++k)
+        EXPECT_LT(eventsAt[k] - eventsAt[k - 1], 4000u) << "instructions between event rounds";
 }
 
 } // namespace
