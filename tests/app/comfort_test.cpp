@@ -395,8 +395,8 @@ void ComfortTest::boardPixelsAreThoseTheBrowserPageIsCheckedAgainst() {
         const QJsonObject point = value.toObject();
         const QJsonArray rgb = point.value(QStringLiteral("rgb")).toArray();
         const QColor expected(rgb.at(0).toInt(), rgb.at(1).toInt(), rgb.at(2).toInt());
-        const QColor shown =
-            picture.pixelColor(point.value(QStringLiteral("x")).toInt(), point.value(QStringLiteral("y")).toInt());
+        const QColor shown = picture.pixelColor(point.value(QStringLiteral("x")).toInt(),
+                                                point.value(QStringLiteral("y")).toInt());
         QVERIFY2(shown == expected,
                  qPrintable(QStringLiteral("%1: %2 instead of %3")
                                 .arg(point.value(QStringLiteral("what")).toString(), shown.name(),

@@ -36,7 +36,13 @@ class CanvasSurface {
     case 'moveTo': this.x = a; this.y = b; break;
     case 'rectangle':
       this.ctx.fillStyle = css(this.brush); this.ctx.fillRect(a, b, c - a, d - b);
-      this.stroke((ctx) => ctx.rect(a + 0.5, b + 0.5, c - a - 1, d - b - 1), a, b, c, d);
+      if (this.penWidth === 1) {
+        // The outline pixel by pixel, corners included, as the window's aliased pen draws it.
+        this.fillPen([[a, b, c - a, 1], [a, d - 1, c - a, 1], [a, b + 1, 1, d - b - 2],
+                      [c - 1, b + 1, 1, d - b - 2]], a, b, c, d);
+      } else {
+        this.stroke((ctx) => ctx.rect(a + 0.5, b + 0.5, c - a - 1, d - b - 1), a, b, c, d);
+      }
       break;
     case 'ellipse': {
       const path = (ctx) => ctx.ellipse((a + c - 1) / 2, (b + d - 1) / 2, (c - a - 1) / 2,
@@ -47,28 +53,55 @@ class CanvasSurface {
     }
     case 'arc': {
       const cx = (a + c - 1) / 2, cy = (b + d - 1) / 2;
-      const start = Math.atan2(e - cx, 0) * 0 + Math.atan2(f - cy, e - cx);
+      const start = Math.atan2(f - cy, e - cx);
       const end = Math.atan2(h - cy, g - cx);
       // Counter-clockwise as seen on the screen.
       this.stroke((ctx) => ctx.ellipse(cx, cy, (c - a - 1) / 2, (d - b - 1) / 2, 0, start, end, true),
-                  a, b, c, d);
+                  a, b, c, d, true);
       break;
     }
     case 'lineTo': {
       const x0 = this.x, y0 = this.y, off = this.penWidth % 2 ? 0.5 : 0;
-      this.stroke((ctx) => { ctx.moveTo(x0 + off, y0 + off); ctx.lineTo(a + off, b + off); },
-                  Math.min(x0, a), Math.min(y0, b), Math.max(x0, a) + 1, Math.max(y0, b) + 1);
+      const l = Math.min(x0, a), t = Math.min(y0, b), r = Math.max(x0, a) + 1, bottom = Math.max(y0, b) + 1;
+      if (x0 === a || y0 === b) {
+        // Straight lines as the window's aliased flat-capped pen: the end point is left
+        // out, and the pen's width spreads from half a width before the line.
+        const w = this.penWidth, before = Math.floor(w / 2);
+        const from = (p0, p1) => (p1 >= p0 ? p0 : p1 + 1), span = (p0, p1) => Math.abs(p1 - p0);
+        if (x0 !== a || y0 !== b) {
+          this.fillPen([y0 === b ? [from(x0, a), y0 - before, span(x0, a), w]
+                                 : [x0 - before, from(y0, b), w, span(y0, b)]],
+                       l - w, t - w, r + w, bottom + w);
+        }
+      } else {
+        this.stroke((ctx) => { ctx.moveTo(x0 + off, y0 + off); ctx.lineTo(a + off, b + off); },
+                    l, t, r, bottom, true);
+      }
       this.x = a; this.y = b;
       break;
     }
     }
   }
-  stroke(path, l, t, r, b) {
-    if (!this.notXor) {
-      const ctx = this.ctx;
+  // With `aliased`, the path goes through the mask so that it comes out without
+  // smoothing, like the window's (slower: for the rare slanted lines and arcs).
+  stroke(path, l, t, r, b, aliased = false) {
+    this.paintPen((ctx) => {
       ctx.beginPath(); path(ctx);
-      ctx.strokeStyle = css(this.pen); ctx.lineWidth = this.penWidth; ctx.lineCap = 'butt';
+      ctx.lineWidth = this.penWidth; ctx.lineCap = 'butt';
       ctx.stroke();
+    }, l, t, r, b, aliased);
+  }
+  // Pixel rectangles [x, y, width, height] in the pen colour.
+  fillPen(rects, l, t, r, b) {
+    this.paintPen((ctx) => { for (const [x, y, w, h] of rects) ctx.fillRect(x, y, w, h); }, l, t, r, b);
+  }
+  // Runs draw(ctx) with the pen's colour set. In not-xor mode, or with viaMask, it
+  // draws on a mask instead, whose pixels (at least half covered) then take the
+  // pen's colour or are inverted, inside (l, t, r, b).
+  paintPen(draw, l, t, r, b, viaMask = false) {
+    if (!this.notXor && !viaMask) {
+      this.ctx.strokeStyle = this.ctx.fillStyle = css(this.pen);
+      draw(this.ctx);
       return;
     }
     // Not-xor: the shape's pixels become NOT (pen XOR pixel).
@@ -77,14 +110,15 @@ class CanvasSurface {
     const w = Math.min(this.mask.width, r + m) - x, hgt = Math.min(this.mask.height, b + m) - y;
     if (w <= 0 || hgt <= 0) return;
     const mc = this.maskCtx;
-    mc.clearRect(x, y, w, hgt); mc.beginPath(); path(mc);
-    mc.strokeStyle = 'black'; mc.lineWidth = this.penWidth; mc.lineCap = 'butt'; mc.stroke();
+    mc.clearRect(x, y, w, hgt);
+    mc.strokeStyle = mc.fillStyle = 'black';
+    draw(mc);
     const mask = mc.getImageData(x, y, w, hgt).data;
     const image = this.ctx.getImageData(x, y, w, hgt);
     const px = image.data, pen = [this.pen & 255, (this.pen >> 8) & 255, (this.pen >> 16) & 255];
     for (let i = 0; i < px.length; i += 4) {
       if (mask[i + 3] < 128) continue;
-      for (let k = 0; k < 3; ++k) px[i + k] = 255 - ((pen[k] ^ px[i + k]) & 255);
+      for (let k = 0; k < 3; ++k) px[i + k] = this.notXor ? 255 - ((pen[k] ^ px[i + k]) & 255) : pen[k];
     }
     this.ctx.putImageData(image, x, y);
   }
@@ -166,6 +200,13 @@ function startPage(module) {
   const editor = VelkorEditor.create($('RichEdit1'));
   let shift = false;
   const displayLines = [];
+  let displayPending = false;
+  const showDisplay = () => {
+    displayPending = false;
+    const d = $('Displej1');
+    d.textContent = displayLines.join('\n');
+    d.scrollTop = d.scrollHeight;
+  };
   document.addEventListener('keydown', (e) => { shift = e.shiftKey || e.key === 'Shift'; });
   document.addEventListener('keyup', (e) => { shift = e.shiftKey && e.key !== 'Shift'; });
   module.velkor = {
@@ -174,14 +215,13 @@ function startPage(module) {
     messageBox,
     setCommandEnabled(button, enabled) { $(COMMANDS[button]).disabled = !enabled; },
     setMicroHelp(text) { $('MicroHelp').textContent = text; },
-    clearDisplay() { displayLines.length = 0; $('Displej1').textContent = ''; },
-    // Overwrites line `row` from `column` on; row may be one past the last line.
+    clearDisplay() { displayLines.length = 0; showDisplay(); },
+    // Overwrites line `row` from `column` on; row may be one past the last line. The
+    // memo is repainted once per turn of the event loop, not once per character.
     writeDisplay(row, column, text) {
       const line = displayLines[row] ?? '';
       displayLines[row] = line.slice(0, column) + text + line.slice(column + text.length);
-      const d = $('Displej1');
-      d.textContent = displayLines.join('\n');
-      d.scrollTop = d.scrollHeight;
+      if (!displayPending) { displayPending = true; setTimeout(showDisplay, 0); }
     },
     shiftHeld() { return shift; },
     showOptions,
@@ -216,7 +256,7 @@ function startPage(module) {
   const window_ = module.ccall('velkor_create', 'number', [], []);
   const command = (name, ...args) => {
     if (busy) return busy;
-    busy = Promise.resolve(call(name, window_, ...args)).finally(() => { busy = null; });
+    busy = Promise.resolve(call(name, window_, ...args)).finally(() => { busy = null; showDisplay(); });
     return busy;
   };
   // Direct calls: ccall, made while a command is suspended, would take over its completion.
@@ -234,6 +274,7 @@ function startPage(module) {
   buildKeypad({ down: (k) => now('velkor_keypad', 0, k), up: () => now('velkor_keypad', 1, 0),
                 click: (k) => { now('velkor_keypad', 2, k); showLatches(); } });
   now('velkor_describe_controls');
+  for (const button of $('SpeedBar').querySelectorAll('button[title]')) addHint(button, button.title);
   now('velkor_options_click', -1);
   // Keys reach the key services while the window itself (not the editor) has the focus.
   const keyCode = (e) => (keyTable && e.target === $('client') ? virtualKeyFor(e, keyTable) : 0);
@@ -301,6 +342,9 @@ function startPage(module) {
                   options: () => now('velkor_options'),
                   schemeChanged: () => now('velkor_scheme_changed') !== 0 };
   files = VelkorFiles.install(module.page);
+  // Each activation of the window puts the bus to idle with random values and notes IT,
+  // as at start-up (nothing while a program runs).
+  window.addEventListener('focus', () => { if (!busy) command('velkor_activate'); });
   const keyTableLoaded = fetch('key-codes.json').then((r) => r.json()).then((t) => { keyTable = t; });
   Promise.all([command('velkor_activate'), keyTableLoaded])
     .then(() => VelkorStorage.keep(module.page))

@@ -15,7 +15,7 @@ async function option(page, name) {
   await page.click('#' + name);
 }
 const waitForDisplay = (page, pattern) => page.waitForFunction(
-  (p) => new RegExp(p).test(document.getElementById('Displej1').textContent), { timeout: 20000 },
+  (p) => new RegExp(p).test(document.getElementById('Displej1').textContent), { timeout: 20000, polling: 100 },
   pattern.source);
 
 test('the Options menu has the window\'s items and switches as its radio pairs and toggles', async () => {
