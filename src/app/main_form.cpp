@@ -74,8 +74,8 @@ constexpr MenuItemRow kSeparator{nullptr, nullptr, nullptr, 0, nullptr, false, f
 // An Options item as the core's menu table gives it, checked as at start-up.
 MenuItemRow optionsRow(OptionsItem item, Handler handler) {
     const OptionsItemRow& row = kOptionsItems[static_cast<std::size_t>(item)];
-    return {row.name, row.caption, row.hint, row.helpContext, handler, true,
-            optionsItemChecked(Options{}, item)};
+    const bool checked = optionsItemChecked(Options{}, item);
+    return {row.name, row.caption, row.hint, row.helpContext, handler, true, checked};
 }
 
 const std::array kMenus{
@@ -1017,7 +1017,8 @@ void TMainForm::OptionsTwoClickClick() {
 void TMainForm::optionsClick(OptionsItem item) {
     optionsItemClick(options(), item, cpu().busPhase);
     for (const OptionsItemRow& row : kOptionsItems) {
-        menuItem(QString::fromLatin1(row.name))->setChecked(optionsItemChecked(options(), row.item));
+        menuItem(QString::fromLatin1(row.name))
+            ->setChecked(optionsItemChecked(options(), row.item));
     }
     m_labelSyn->setText(QString::fromLatin1(busModeText(options())));
 }

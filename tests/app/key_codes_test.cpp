@@ -211,8 +211,8 @@ TEST(BrowserKeyTableTest, GivesTheCodesOfThisWindowForTheSameKeys) {
     ASSERT_FALSE(keypadKeys.isEmpty());
     for (const BrowserKeyCase& c : kBrowserKeyCases) {
         const QString name = QString::fromUtf8(c.key);
-        const QJsonValue code = c.numpad && keypadKeys.contains(name) ? keypadKeys.value(name)
-                                                                      : keys.value(name);
+        const QJsonValue code =
+            c.numpad && keypadKeys.contains(name) ? keypadKeys.value(name) : keys.value(name);
         EXPECT_EQ(code.toInt(0), virtualKeyFor(c.qtKey, c.modifiers))
             << "key \"" << c.key << "\"" << (c.numpad ? " on the keypad" : "");
     }
