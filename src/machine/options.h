@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace velkor {
 
@@ -37,6 +38,14 @@ inline constexpr std::array<OptionsItemRow, 7> kOptionsItems{{
     {OptionsItem::TwoClick, "OptionsTwoClick", "Two Click", "Allow two click button control", 307,
      true},
 }};
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kOptionsItems.size(); ++i)
+            if (static_cast<std::size_t>(kOptionsItems[i].item) != i) return false;
+        return true;
+    }(),
+    "the menu table lists the items in their enum order, which front ends index by");
 
 /// A click on an Options item: the two pairs set their flag, the others toggle
 /// theirs. Micro Step stays on while a bus instruction is between its phases
