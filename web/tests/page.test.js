@@ -442,7 +442,8 @@ test('an example replacing edited work asks to save the program and the board fi
   await page.waitForFunction(() => Module.page.editor.text().includes('Hello'));
   await idle(page);
   assert.strictEqual(await page.evaluate(() => window.stubFiles['Untitled.asm']), 'MVI A,5\r\n');
-  assert.strictEqual(await schemeText(page), '0\n0\n');
+  // The example's scheme arrives after its program (a fetch, then the load).
+  await page.waitForFunction(() => Module.page.schemeText() === '0\n0\n', { timeout: 20000 });
   assert.deepStrictEqual(errors, []);
   await page.close();
 });

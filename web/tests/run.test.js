@@ -48,7 +48,7 @@ const YELLOW = [255, 255, 0], DARK_YELLOW = [120, 120, 0];
 
 test('micro-steps show each bus phase in the status line and on the bus lamps', async () => {
   const { page, errors } = await openPage();
-  await page.click('#editorText');
+  await page.click('#RichEdit1 .cm-content');
   await page.keyboard.type('MVI A,5\nSMI 0x1234,A\nMVI B,1\n');
   await option(page, 'OptionsMicro');
   const step = async () => { await page.click('#StepButton'); await idle(page); };
