@@ -342,9 +342,6 @@ function startPage(module) {
                   options: () => now('velkor_options'),
                   schemeChanged: () => now('velkor_scheme_changed') !== 0 };
   files = VelkorFiles.install(module.page);
-  // Each activation of the window puts the bus to idle with random values and notes IT,
-  // as at start-up (nothing while a program runs).
-  window.addEventListener('focus', () => { if (!busy) command('velkor_activate'); });
   const keyTableLoaded = fetch('key-codes.json').then((r) => r.json()).then((t) => { keyTable = t; });
   Promise.all([command('velkor_activate'), keyTableLoaded])
     .then(() => VelkorStorage.keep(module.page))
