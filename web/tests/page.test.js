@@ -105,6 +105,8 @@ test('a corrupted scheme shows File corrupted! and keeps the board', async () =>
   const { page } = await openPage();
   await page.select('#examples', 'ram_test');
   await page.waitForFunction(() => Module.page.editor.text().includes('RAM test'));
+  // The example's scheme arrives after its program (a fetch, then the load).
+  await page.waitForFunction(() => Module.page.schemeText() !== '0\n0\n', { timeout: 20000 });
   await idle(page);
   const before = await page.$eval('#board', (c) => c.toDataURL());
   const loading = page.evaluate(() => Module.page.loadScheme(new Uint8Array([1, 2, 3, 255, 0, 7])));
