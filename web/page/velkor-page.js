@@ -315,8 +315,14 @@ function startPage(module) {
     if (!name || runActive() || !(await files.askToSaveChanges())) return;
     const get = (ext) => fetch(`examples/${name}.${ext}`).then((r) => r.arrayBuffer())
                                                         .then((b) => new Uint8Array(b));
-    editor.setText(VelkorFiles.programText(await get('asm')));
-    await loadScheme(await get('sch'));
+    // Both files are fetched before either is shown, so the program never
+    // stands in the editor beside the board it does not belong to; the menu's
+    // data-loaded names the example once its board is in.
+    delete menu.dataset.loaded;
+    const [program, scheme] = await Promise.all([get('asm'), get('sch')]);
+    editor.setText(VelkorFiles.programText(program));
+    await loadScheme(scheme);
+    menu.dataset.loaded = name;
   });
 
   // The 50 ms display timer; a Run or Reset clears the latches, which the keypad then shows.

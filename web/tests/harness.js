@@ -72,7 +72,9 @@ async function answerDialog(page, button) {
 async function openExample(page, name) {
   const firstRow = fs.readFileSync(path.join(site, 'examples', `${name}.asm`), 'latin1').split(/\r?\n/)[0];
   await page.select('#examples', name);
-  await page.waitForFunction((row) => Module.page.editor.rowText(0) === row, {}, firstRow);
+  await page.waitForFunction((row, name) => Module.page.editor.rowText(0) === row &&
+                             document.getElementById('examples').dataset.loaded === name,
+                             { timeout: 20000 }, firstRow, name);
   await idle(page);
 }
 

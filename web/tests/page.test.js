@@ -5,7 +5,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { openPage, value, displayText, idle, answerDialog } = require('./harness.js');
+const { openPage, value, displayText, idle, answerDialog, openExample } = require('./harness.js');
 
 // The distinct looks (colour, and bold) of the characters of an editor row as shown.
 const rowLook = (page, row) => page.evaluate((row) => {
@@ -89,9 +89,7 @@ test('a syntax error is shown with the error caption', async () => {
 
 test('ram_test with its scheme ends with RAM OK', async () => {
   const { page, errors } = await openPage();
-  await page.select('#examples', 'ram_test');
-  await page.waitForFunction(() => Module.page.editor.text().includes('RAM test'));
-  await idle(page);
+  await openExample(page, 'ram_test');
   await page.click('#RunButton');
   await page.waitForFunction(() => document.getElementById('Displej1').textContent.includes('RAM'),
                              { timeout: 30000 });
@@ -103,11 +101,7 @@ test('ram_test with its scheme ends with RAM OK', async () => {
 
 test('a corrupted scheme shows File corrupted! and keeps the board', async () => {
   const { page } = await openPage();
-  await page.select('#examples', 'ram_test');
-  await page.waitForFunction(() => Module.page.editor.text().includes('RAM test'));
-  // The example's scheme arrives after its program (a fetch, then the load).
-  await page.waitForFunction(() => Module.page.schemeText() !== '0\n0\n', { timeout: 20000 });
-  await idle(page);
+  await openExample(page, 'ram_test');
   const before = await page.$eval('#board', (c) => c.toDataURL());
   const loading = page.evaluate(() => Module.page.loadScheme(new Uint8Array([1, 2, 3, 255, 0, 7])));
   const shown = await answerDialog(page, 'OK');
@@ -172,9 +166,7 @@ test('a breakpoint row is red, the run stops there, and undo leaves the colours 
 
 test('after a run on a board every lamp shows what a full redraw paints', async () => {
   const { page, errors } = await openPage();
-  await page.select('#examples', 'ram_test');
-  await page.waitForFunction(() => Module.page.editor.text().includes('RAM test'));
-  await idle(page);
+  await openExample(page, 'ram_test');
   // The last brush colour painted into each ellipse's box, from the page's surface calls.
   await page.evaluate(() => {
     const surface = Module.velkor.surface, call = surface.call.bind(surface);
