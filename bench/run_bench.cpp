@@ -18,12 +18,6 @@ namespace {
 
 using namespace velkor;
 
-class NoView : public RegisterView {
-  public:
-    void showRegisters(const RegisterValues&, const StackWindow&) override {}
-    void showStack(const StackWindow&) override {}
-};
-
 enum class Board { Empty, WiredRam, Example };
 
 // Runs the program in slices of `slice` instructions (the step limit ends each
@@ -34,7 +28,7 @@ void runSlices(benchmark::State& state, std::vector<std::string> program, Board 
                std::uint64_t slice, const char* scheme = nullptr, bool lamps = true) {
     bench::QuietHost host;
     bench::RowsEditor editor(std::move(program));
-    NoView view;
+    NullRegisterView view;
     bench::NullSurface surface;
     auto sim = std::make_unique<Simulator>(host, editor, view);
     auto boardEditor =

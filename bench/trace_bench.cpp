@@ -19,12 +19,6 @@ namespace {
 
 using namespace velkor;
 
-class NoView : public RegisterView {
-  public:
-    void showRegisters(const RegisterValues&, const StackWindow&) override {}
-    void showStack(const StackWindow&) override {}
-};
-
 std::string readExample(const std::string& name) {
     std::ifstream in(std::string(VELKOR_EXAMPLES_DIR) + "/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -33,7 +27,7 @@ std::string readExample(const std::string& name) {
 void runRamTest(benchmark::State& state, bool record) {
     bench::QuietHost host;
     bench::RowsEditor editor(splitProgramRows(readExample("ram_test.asm")));
-    NoView view;
+    NullRegisterView view;
     auto sim = std::make_unique<Simulator>(host, editor, view);
     sim->FormCreate();
     Board& board = sim->boardSimulation()->board();

@@ -18,12 +18,6 @@ namespace velkor {
 
 namespace {
 
-class NullView : public RegisterView {
-  public:
-    void showRegisters(const RegisterValues&, const StackWindow&) override {}
-    void showStack(const StackWindow&) override {}
-};
-
 std::string escapeLineBreaks(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -72,17 +66,6 @@ class RunnerHost : public Host, public DiagnosisSink {
         if (simulator != nullptr) simulator->StopButtonClick();
     }
     std::ostream* m_log;
-};
-
-class ScriptKeys : public KeyFeed {
-  public:
-    explicit ScriptKeys(std::string keys) : m_keys(std::move(keys)) {}
-    bool keyAvailable() const override { return m_next < m_keys.size(); }
-    int takeKey() override { return static_cast<unsigned char>(m_keys[m_next++]); }
-
-  private:
-    std::string m_keys;
-    std::size_t m_next = 0;
 };
 
 /// Presses and releases keypad keys between instructions, as mouse-down and
@@ -193,7 +176,7 @@ std::optional<int> RunReport::value(const std::string& name) const {
 RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
     RunnerHost host(messageLog);
     RowsEditor editor(setup.rows);
-    NullView view;
+    NullRegisterView view;
     auto sim = std::make_unique<Simulator>(host, editor, view);
     host.simulator = sim.get();
     sim->setDiagnosisSink(&host);

@@ -54,4 +54,12 @@ class RegisterView {
     virtual void showStack(const StackWindow& stack) = 0;
 };
 
+/// A register view that shows nothing, for runs nobody watches (the headless
+/// runner, benchmarks).
+class NullRegisterView : public RegisterView {
+  public:
+    void showRegisters(const RegisterValues&, const StackWindow&) override {}
+    void showStack(const StackWindow&) override {}
+};
+
 } // namespace velkor

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace velkor {
@@ -44,6 +46,18 @@ class KeyFeed {
     virtual bool keyAvailable() const = 0;
     /// Takes the next key code; only called while `keyAvailable()`.
     virtual int takeKey() = 0;
+};
+
+/// The key codes of a text, one byte each, in order.
+class ScriptKeys : public KeyFeed {
+  public:
+    explicit ScriptKeys(std::string keys) : m_keys(std::move(keys)) {}
+    bool keyAvailable() const override { return m_next < m_keys.size(); }
+    int takeKey() override { return static_cast<unsigned char>(m_keys[m_next++]); }
+
+  private:
+    std::string m_keys;
+    std::size_t m_next = 0;
 };
 
 /// Called between the instructions of a Run at instruction counts it asks for.

@@ -70,17 +70,6 @@ class ScriptHost : public Host {
     bool displayEnabled = true;
 };
 
-class ScriptKeys : public KeyFeed {
-  public:
-    explicit ScriptKeys(std::string keys) : m_keys(std::move(keys)) {}
-    bool keyAvailable() const override { return m_next < m_keys.size(); }
-    int takeKey() override { return static_cast<unsigned char>(m_keys[m_next++]); }
-
-  private:
-    std::string m_keys;
-    std::size_t m_next = 0;
-};
-
 /// Something the user does between two instructions of a Run.
 struct Event {
     enum Kind { KeypadDown, KeypadUp, Stop, ToggleSpeedUp, SetBreak, ClearBreak };
