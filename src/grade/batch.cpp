@@ -2,6 +2,7 @@
 
 #include "grade/reports.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -35,8 +36,8 @@ void writeAll(int fd, const std::string& text) {
 [[noreturn]] void childGrades(const Assignment& assignment, const SubmissionFiles& files,
                               std::size_t submission, std::size_t first,
                               const BatchOptions& options, int fd) {
-    // Other workers may have had pipes open when this child was forked: keep
-    // only our own, or their readers would not see their children end.
+    // The parent holds pipes to its other children: keep only our own, or
+    // their ends would stay open here and the parent would not see them end.
     if (fd > 3) ::close_range(3, static_cast<unsigned>(fd) - 1, 0);
     ::close_range(static_cast<unsigned>(fd) + 1, ~0u, 0);
     for (std::size_t i = first; i < assignment.cases.size(); ++i) {
@@ -61,13 +62,73 @@ std::string signalText(int status) {
     return "status " + std::to_string(status);
 }
 
-/// Grades one submission in child processes; see Isolation::Process.
-std::vector<CaseResult> gradeInChildren(const Assignment& assignment, const SubmissionFiles& files,
-                                        std::size_t submission, const BatchOptions& options) {
+/// One child process grading one submission from a case on, as the parent sees it.
+struct Child {
+    std::size_t submission = 0;
+    SubmissionFiles files;
     std::vector<CaseResult> results;
-    const std::size_t count = assignment.cases.size();
-    while (results.size() < count) {
-        const std::size_t first = results.size();
+    pid_t pid = -1;
+    int fd = -1;
+    std::string buffer;
+    bool killed = false;
+    Clock::time_point caseDeadline;
+};
+
+/// Grades submissions in child processes (see Isolation::Process), up to
+/// `jobs` children at once. Every fork is made from this one thread: a child
+/// forked while another thread of the parent held a lock (the allocator's, for
+/// one) would wait for it forever.
+class ChildScheduler {
+public:
+    ChildScheduler(const Assignment& assignment, const std::vector<std::filesystem::path>& paths,
+                   const BatchOptions& options, std::vector<SubmissionResult>& out)
+        : assignment_(assignment), paths_(paths), options_(options), out_(out) {}
+
+    void run(unsigned jobs) {
+        for (;;) {
+            while (children_.size() < jobs && next_ < paths_.size())
+                startSubmission(next_++);
+            if (children_.empty()) return;
+            waitForOutput();
+        }
+    }
+
+private:
+    const Assignment& assignment_;
+    const std::vector<std::filesystem::path>& paths_;
+    const BatchOptions& options_;
+    std::vector<SubmissionResult>& out_;
+    std::vector<Child> children_;
+    std::size_t next_ = 0;
+
+    std::size_t caseCount() const { return assignment_.cases.size(); }
+
+    void startSubmission(std::size_t i) {
+        out_[i].name = submissionName(paths_[i]);
+        Child c;
+        c.submission = i;
+        c.files = locateSubmission(assignment_, paths_[i]);
+        if (!c.files.error.empty()) {
+            for (const TestCase& test : assignment_.cases)
+                out_[i].cases.push_back(failedCase(test, "missing-file", c.files.error));
+            return;
+        }
+        if (caseCount() == 0) return;
+        if (spawn(c)) children_.push_back(std::move(c));
+        else out_[i].cases = std::move(c.results);
+    }
+
+    Clock::time_point deadlineOf(const Child& c) const {
+        const TestCase& next = assignment_.cases[c.results.size()];
+        return Clock::now() +
+               std::chrono::duration_cast<Clock::duration>(
+                   std::chrono::duration<double>(next.limits.timeout + options_.graceSeconds));
+    }
+
+    /// Forks a child for the cases `c` has no result for yet. When no process
+    /// can be started, those cases fail and false comes back.
+    bool spawn(Child& c) {
+        const std::size_t first = c.results.size();
         int fds[2];
         pid_t pid = -1;
         int error = 0;
@@ -75,7 +136,7 @@ std::vector<CaseResult> gradeInChildren(const Assignment& assignment, const Subm
             pid = ::fork();
             if (pid == 0) {
                 ::close(fds[0]);
-                childGrades(assignment, files, submission, first, options, fds[1]);
+                childGrades(assignment_, c.files, c.submission, first, options_, fds[1]);
             }
             error = errno;
             ::close(fds[1]);
@@ -84,88 +145,115 @@ std::vector<CaseResult> gradeInChildren(const Assignment& assignment, const Subm
             error = errno;
         }
         if (pid < 0) {
-            for (std::size_t i = first; i < count; ++i)
-                results.push_back(failedCase(assignment.cases[i], "crashed",
-                                             "could not start a grading process: " +
-                                                 std::generic_category().message(error)));
-            break;
+            for (std::size_t i = first; i < caseCount(); ++i)
+                c.results.push_back(failedCase(assignment_.cases[i], "crashed",
+                                               "could not start a grading process: " +
+                                                   std::generic_category().message(error)));
+            return false;
         }
+        c.pid = pid;
+        c.fd = fds[0];
+        c.buffer.clear();
+        c.killed = false;
+        c.caseDeadline = deadlineOf(c);
+        return true;
+    }
 
-        std::string buffer;
-        bool killed = false;
-        auto deadline = [&] {
-            const TestCase& next = assignment.cases[results.size()];
-            return Clock::now() +
-                   std::chrono::duration_cast<Clock::duration>(
-                       std::chrono::duration<double>(next.limits.timeout + options.graceSeconds));
-        };
-        Clock::time_point caseDeadline = deadline();
-        for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(caseDeadline - Clock::now());
-            if (left.count() <= 0) {
-                ::kill(pid, SIGKILL);
-                killed = true;
-                break;
+    /// Waits for output from any child (or the nearest deadline), takes in the
+    /// results that came, and deals with children that ended or ran out of time.
+    void waitForOutput() {
+        const auto now = Clock::now();
+        Clock::time_point nearest = children_.front().caseDeadline;
+        for (const Child& c : children_)
+            nearest = std::min(nearest, c.caseDeadline);
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - now);
+        std::vector<pollfd> polls;
+        for (const Child& c : children_)
+            polls.push_back({c.fd, POLLIN, 0});
+        const int timeout = static_cast<int>(std::clamp<long long>(wait.count() + 1, 0, 1000));
+        const int ready = ::poll(polls.data(), polls.size(), timeout);
+        if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category());
+
+        std::vector<Child> running;
+        for (std::size_t k = 0; k < children_.size(); ++k) {
+            Child& c = children_[k];
+            bool ended = false;
+            if (ready > 0 && (polls[k].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+                ended = readFrom(c);
+            if (!ended && Clock::now() >= c.caseDeadline) {
+                ::kill(c.pid, SIGKILL);
+                c.killed = true;
+                ended = true;
             }
-            pollfd p{fds[0], POLLIN, 0};
-            const int ready =
-                ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) continue;
-            char chunk[4096];
-            const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break; // the child closed its end: done or dead
-            buffer.append(chunk, static_cast<std::size_t>(n));
-            for (std::size_t end; (end = buffer.find('\n')) != std::string::npos;) {
-                const std::string line = buffer.substr(0, end);
-                buffer.erase(0, end + 1);
-                if (results.size() < count) {
-                    const TestCase& test = assignment.cases[results.size()];
-                    CaseResult r = caseResultFromJson(line);
-                    r.name = test.name;
-                    r.maxPoints = test.points;
-                    r.hidden = test.hidden;
-                    results.push_back(std::move(r));
-                }
-                if (results.size() < count) caseDeadline = deadline();
+            if (!ended) {
+                running.push_back(std::move(c));
+                continue;
             }
-        }
-        ::close(fds[0]);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (results.size() < count) {
-            const TestCase& test = assignment.cases[results.size()];
-            if (killed) {
-                char seconds[32];
-                std::snprintf(seconds, sizeof seconds, "%g",
-                              test.limits.timeout + options.graceSeconds);
-                results.push_back(failedCase(test, "hung",
-                                             std::string("no result after ") + seconds +
-                                                 " s; the grading process was killed"));
+            finish(c);
+            if (c.results.size() < caseCount() && spawn(c)) {
+                running.push_back(std::move(c));
             } else {
-                results.push_back(failedCase(
-                    test, "crashed", "the grading process ended with " + signalText(status)));
+                out_[c.submission].cases = std::move(c.results);
             }
+        }
+        children_ = std::move(running);
+    }
+
+    /// Reads what the child wrote; true when it closed its end (done or dead).
+    bool readFrom(Child& c) {
+        char chunk[4096];
+        const ssize_t n = ::read(c.fd, chunk, sizeof chunk);
+        if (n < 0) return errno != EINTR && errno != EAGAIN;
+        if (n == 0) return true;
+        c.buffer.append(chunk, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = c.buffer.find('\n')) != std::string::npos;) {
+            const std::string line = c.buffer.substr(0, end);
+            c.buffer.erase(0, end + 1);
+            if (c.results.size() < caseCount()) {
+                const TestCase& test = assignment_.cases[c.results.size()];
+                CaseResult r = caseResultFromJson(line);
+                r.name = test.name;
+                r.maxPoints = test.points;
+                r.hidden = test.hidden;
+                c.results.push_back(std::move(r));
+            }
+            if (c.results.size() < caseCount()) c.caseDeadline = deadlineOf(c);
+        }
+        return false;
+    }
+
+    /// Collects an ended (or killed) child; the case it was on fails when the
+    /// child left cases without a result.
+    void finish(Child& c) {
+        ::close(c.fd);
+        c.fd = -1;
+        int status = 0;
+        while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        c.pid = -1;
+        if (c.results.size() >= caseCount()) return;
+        const TestCase& test = assignment_.cases[c.results.size()];
+        if (c.killed) {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%g", test.limits.timeout + options_.graceSeconds);
+            c.results.push_back(failedCase(test, "hung",
+                                           std::string("no result after ") + seconds +
+                                               " s; the grading process was killed"));
+        } else {
+            c.results.push_back(failedCase(
+                test, "crashed", "the grading process ended with " + signalText(status)));
         }
     }
-    return results;
-}
+};
 
-SubmissionResult gradeOne(const Assignment& assignment, const std::filesystem::path& path,
-                          std::size_t submission, const BatchOptions& options) {
+SubmissionResult gradeInThread(const Assignment& assignment, const std::filesystem::path& path,
+                               std::size_t submission, const BatchOptions& options) {
     SubmissionResult result;
     result.name = submissionName(path);
     const SubmissionFiles files = locateSubmission(assignment, path);
     if (!files.error.empty()) {
         for (const TestCase& test : assignment.cases)
             result.cases.push_back(failedCase(test, "missing-file", files.error));
-        return result;
-    }
-    if (options.isolation == Isolation::Process) {
-        result.cases = gradeInChildren(assignment, files, submission, options);
         return result;
     }
     for (std::size_t i = 0; i < assignment.cases.size(); ++i) {
@@ -190,11 +278,15 @@ std::vector<SubmissionResult> gradeBatch(const Assignment& assignment,
     std::vector<SubmissionResult> results(submissions.size());
     unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
     jobs = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(submissions.size())));
+    if (options.isolation == Isolation::Process) {
+        ChildScheduler(assignment, submissions, options, results).run(jobs);
+        return results;
+    }
     // Each worker takes the next submission; results go to their own slot.
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < submissions.size();)
-            results[i] = gradeOne(assignment, submissions[i], i, options);
+            results[i] = gradeInThread(assignment, submissions[i], i, options);
     };
     std::vector<std::thread> pool;
     for (unsigned j = 1; j < jobs; ++j)

@@ -11,7 +11,8 @@ namespace velkor {
 
 /// Where a submission's cases run.
 enum class Isolation {
-    /// A child process per submission (POSIX fork): a crash of the grading
+    /// A child process per submission (POSIX fork, every fork from the calling
+    /// thread, which runs up to `jobs` children at once): a crash of the grading
     /// process itself fails the case that crashed and the child is started
     /// again for the next case; a child that outlives a case's timeout by
     /// `graceSeconds` is killed and the case fails as hung.
@@ -23,7 +24,7 @@ enum class Isolation {
 };
 
 struct BatchOptions {
-    unsigned jobs = 0; ///< worker threads; 0 = one per core
+    unsigned jobs = 0; ///< submissions graded at once; 0 = one per core
     Isolation isolation = Isolation::Process;
     double graceSeconds = 5; ///< beyond a case's timeout before a child is killed
     /// Called before each case where it runs (in the child with Process); tests
@@ -31,8 +32,8 @@ struct BatchOptions {
     std::function<void(std::size_t submission, std::size_t testCase)> beforeCase;
 };
 
-/// Grades every submission against every case of the assignment on a pool of
-/// threads. Results come back in the order of `submissions`, the same whatever
+/// Grades every submission against every case of the assignment, `jobs` at a
+/// time (child processes or threads, as `isolation` says). Results come back in the order of `submissions`, the same whatever
 /// the number of jobs.
 std::vector<SubmissionResult> gradeBatch(const Assignment& assignment,
                                          const std::vector<std::filesystem::path>& submissions,
