@@ -14,9 +14,23 @@ async function option(page, name) {
   await page.click('#OptionsMenu .title');
   await page.click('#' + name);
 }
-const waitForDisplay = (page, pattern) => page.waitForFunction(
-  (p) => new RegExp(p).test(document.getElementById('Displej1').textContent), { timeout: 20000, polling: 100 },
-  pattern.source);
+async function waitForDisplay(page, pattern) {
+  try {
+    await page.waitForFunction(
+      (p) => new RegExp(p).test(document.getElementById('Displej1').textContent),
+      { timeout: 20000, polling: 100 }, pattern.source);
+  } catch (e) {
+    e.message += `: the display shows ${JSON.stringify(await text(page, 'Displej1'))}, not ${pattern}`;
+    throw e;
+  }
+}
+// Waits until the running program has executed `count` more instructions.
+const executed = (page) => page.evaluate(() => Module._velkor_executed(Module.page.window));
+async function runFor(page, count) {
+  const from = await executed(page);
+  await page.waitForFunction((from, count) => ((Module._velkor_executed(Module.page.window) - from) >>> 0) >= count,
+                             { timeout: 20000, polling: 20 }, from, count);
+}
 
 test('the Options menu has the window\'s items and switches as its radio pairs and toggles', async () => {
   const { page, errors } = await openPage();
@@ -111,6 +125,9 @@ test('keypad presses, held and in Two Click mode, reach keypad_scan', async () =
   await waitForDisplay(page, /^5C5$/);
   await page.mouse.move(five.x - 200, five.y - 200);
   await page.mouse.up();
+  // The program must scan the keypad at least once with no key down to see it
+  // go up: a release shorter than a scan is missed, as on a real keypad.
+  await runFor(page, 2000);
   await holdKey(page, '5', () => waitForDisplay(page, /^5C55$/));
 
   await option(page, 'OptionsTwoClick');
