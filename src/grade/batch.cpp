@@ -79,7 +79,7 @@ struct Child {
 /// forked while another thread of the parent held a lock (the allocator's, for
 /// one) would wait for it forever.
 class ChildScheduler {
-public:
+  public:
     ChildScheduler(const Assignment& assignment, const std::vector<std::filesystem::path>& paths,
                    const BatchOptions& options, std::vector<SubmissionResult>& out)
         : assignment_(assignment), paths_(paths), options_(options), out_(out) {}
@@ -93,7 +93,7 @@ public:
         }
     }
 
-private:
+  private:
     const Assignment& assignment_;
     const std::vector<std::filesystem::path>& paths_;
     const BatchOptions& options_;
@@ -114,8 +114,10 @@ private:
             return;
         }
         if (caseCount() == 0) return;
-        if (spawn(c)) children_.push_back(std::move(c));
-        else out_[i].cases = std::move(c.results);
+        if (spawn(c))
+            children_.push_back(std::move(c));
+        else
+            out_[i].cases = std::move(c.results);
     }
 
     Clock::time_point deadlineOf(const Child& c) const {
@@ -235,13 +237,14 @@ private:
         const TestCase& test = assignment_.cases[c.results.size()];
         if (c.killed) {
             char seconds[32];
-            std::snprintf(seconds, sizeof seconds, "%g", test.limits.timeout + options_.graceSeconds);
+            std::snprintf(seconds, sizeof seconds, "%g",
+                          test.limits.timeout + options_.graceSeconds);
             c.results.push_back(failedCase(test, "hung",
                                            std::string("no result after ") + seconds +
                                                " s; the grading process was killed"));
         } else {
-            c.results.push_back(failedCase(
-                test, "crashed", "the grading process ended with " + signalText(status)));
+            c.results.push_back(failedCase(test, "crashed",
+                                           "the grading process ended with " + signalText(status)));
         }
     }
 };

@@ -33,8 +33,8 @@ struct BatchOptions {
 };
 
 /// Grades every submission against every case of the assignment, `jobs` at a
-/// time (child processes or threads, as `isolation` says). Results come back in the order of `submissions`, the same whatever
-/// the number of jobs.
+/// time (child processes or threads, as `isolation` says). Results come back in the order of
+/// `submissions`, the same whatever the number of jobs.
 std::vector<SubmissionResult> gradeBatch(const Assignment& assignment,
                                          const std::vector<std::filesystem::path>& submissions,
                                          const BatchOptions& options = {});
