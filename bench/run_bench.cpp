@@ -1,8 +1,9 @@
 // Run speed of the simulator as the window and velkor-run drive it: RunProgram
 // with a view that ignores its updates, on a pure register loop (interrupts
 // off, and on with IT idle) and on loops that write and read a RAM chip on the
-// board every few instructions. The board editor is attached as in velkor-run,
-// so every settle feeds the lamps and displays.
+// board every few instructions. The board editor is attached as in velkor-run
+// (every settle feeds the displays, no lamps are kept) unless a benchmark asks
+// for the window's lamps or for no editor at all.
 
 #include "../tests/cli/ram_board.h"
 #include "bench_support.h"
@@ -19,13 +20,15 @@ namespace {
 using namespace velkor;
 
 enum class Board { Empty, WiredRam, Example };
+/// What follows each settle: nothing, the displays as in velkor-run, or the
+/// displays and the lamps as in the window (painted on a surface that keeps nothing).
+enum class Indicators { None, Headless, Window };
 
 // Runs the program in slices of `slice` instructions (the step limit ends each
 // Run, the next Run starts it again from the top).
-// With `lamps`, the board editor stays attached and every settle feeds the
-// lamps and displays, as in velkor-run and the window.
 void runSlices(benchmark::State& state, std::vector<std::string> program, Board board,
-               std::uint64_t slice, const char* scheme = nullptr, bool lamps = true) {
+               std::uint64_t slice, const char* scheme = nullptr,
+               Indicators indicators = Indicators::Headless) {
     bench::QuietHost host;
     bench::RowsEditor editor(std::move(program));
     NullRegisterView view;
@@ -40,7 +43,10 @@ void runSlices(benchmark::State& state, std::vector<std::string> program, Board 
         state.SkipWithError("the example board did not load");
         return;
     }
-    if (!lamps) boardEditor.reset();
+    if (indicators == Indicators::None)
+        boardEditor.reset();
+    else
+        boardEditor->setLampsShown(indicators == Indicators::Window);
     std::uint64_t executed = 0;
     for (auto _ : state) {
         const std::uint64_t before = sim->executedCount();
@@ -78,21 +84,31 @@ void BM_RunNestedLoopInterruptsOn(benchmark::State& state) {
 BENCHMARK(BM_RunNestedLoopInterruptsOn)->Unit(benchmark::kMillisecond);
 
 // A write and a read cycle every few instructions on a RAM wired by the test
-// helper; with the lamps (arg 1) and on the bare board simulation (arg 0).
+// helper. Arg: 0 the bare board simulation, 1 as velkor-run, 2 with the
+// window's lamps.
 void BM_RunRamLoop(benchmark::State& state) {
     runSlices(state,
               {"MXI M,0x100", "loop: INC A", "SMI 5,A", "MOV B,A", "LMI C,5", "CMP B,C", "JNZ fail",
                "SMR C", "LMR D", "JMP loop", "fail: DIT"},
-              Board::WiredRam, 200'000, nullptr, state.range(0) != 0);
+              Board::WiredRam, 200'000, nullptr, static_cast<Indicators>(state.range(0)));
 }
-BENCHMARK(BM_RunRamLoop)->ArgName("lamps")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunRamLoop)
+    ->ArgName("indicators")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 // A write and a read every four instructions on the RAM test example's board
-// (a 74138 decoding the U6264B at 0x2000).
+// (a 74138 decoding the U6264B at 0x2000); arg as above.
 void BM_RunRamTestBoardLoop(benchmark::State& state) {
     runSlices(state, {"MXI M,0x2000", "loop: SMR A", "LMR B", "INC A", "JMP loop"}, Board::Example,
-              200'000, "ram_test.sch");
+              200'000, "ram_test.sch", static_cast<Indicators>(state.range(0)));
 }
-BENCHMARK(BM_RunRamTestBoardLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunRamTestBoardLoop)
+    ->ArgName("indicators")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

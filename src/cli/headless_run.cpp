@@ -182,10 +182,11 @@ RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
     sim->setDiagnosisSink(&host);
     BoardSimulation& board = *sim->boardSimulation();
 
-    // The board editor paints nothing here, but it keeps the lamp and display
-    // states that the report shows.
+    // The board editor paints nothing here, but it keeps the display states
+    // that the report shows; there are no lamps to keep.
     NullSurface surface;
     BoardEditor boardEditor(board, surface, host, sim->options());
+    boardEditor.setLampsShown(false);
     sim->FormCreate();
     RunReport report;
     if (setup.scheme) {

@@ -78,6 +78,10 @@ class BoardEditor : public IndicatorSink {
     /// With `on`, drawIndicators recomputes every lamp and segment on every call
     /// (the reference that skipping unchanged calls is tested against).
     void setReferencePath(bool on) { m_alwaysRecompute = on; }
+    /// A run without a window (velkor-run, grading) has no lamps to show:
+    /// with `shown` false drawIndicators keeps only the display segments (and
+    /// their counters), and the lamps are looked at afresh once shown again.
+    void setLampsShown(bool shown);
     /// The 50 ms timer tick: repaints the display segments, lighting for one
     /// tick every segment that changed at least twice since the last tick.
     void refreshDisplays();
@@ -187,6 +191,7 @@ class BoardEditor : public IndicatorSink {
     IndicatorInputs m_drawnFor;
     bool m_drawnValid = false; ///< m_drawnFor holds; cleared when the memory is reset
     bool m_alwaysRecompute = false;
+    bool m_lampsShown = true;
 };
 
 } // namespace velkor

@@ -106,6 +106,7 @@ void BoardEditor::drawIndicators() {
             ++st.segmentChanges[w.display][w.index];
         }
     }
+    if (!m_lampsShown) return;
     updateLamp(s, st.probeLamp, level(m_wiring.probe) == 1 ? 1 : 0, kProbeLamp, kYellowLamp);
     if (m_options.speedUp) return;
 
@@ -199,6 +200,7 @@ void BoardEditor::drawIndicatorsPlain() {
         }
     }
 
+    if (!m_lampsShown) return;
     const int probe = h.probe != kNoNet && netLevel(h.probe) == 1 ? 1 : 0;
     updateLamp(s, st.probeLamp, probe, kProbeLamp, kYellowLamp);
 
@@ -229,6 +231,11 @@ void BoardEditor::drawIndicatorsPlain() {
         updateLamp(s, st.statusLamps[l], lit,
                    headerLamp(headerColumn(contact::kControl + statusLine[l])), kYellowLamp);
     }
+}
+
+void BoardEditor::setLampsShown(bool shown) {
+    if (shown && !m_lampsShown) m_drawnValid = false; // the next call looks at every lamp
+    m_lampsShown = shown;
 }
 
 void BoardEditor::beforeBuild() {

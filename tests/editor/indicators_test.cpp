@@ -147,5 +147,30 @@ TEST_F(IndicatorsTest, FlickeringSegmentShowsLitForATickThenItsFinalState) {
     EXPECT_EQ(rectangles()[0].brush, kRed);
 }
 
+// A run without a window: the display segments still count, no lamp is
+// painted or remembered, and showing the lamps again brings them up to date.
+TEST_F(IndicatorsTest, HiddenLampsKeepTheSegmentsAndCatchUpWhenShown) {
+    ASSERT_EQ(addWire(board(), kSelectA2, {15, 30}, 0), 0);
+    ASSERT_EQ(addWire(board(), kSegmentA2, kAddressBit0, 0), 0);
+    start();
+    editor.setLampsShown(false);
+    for (int a : {0x8000, 0x8001, 0x8000})
+        ASSERT_EQ(sim.setBusAddress(a), 0);
+    ASSERT_EQ(sim.setBusControl(31), 0);
+    EXPECT_TRUE(ellipses().empty());
+    EXPECT_EQ(editor.indicators().addressLamps[0], 0);
+    EXPECT_EQ(editor.indicators().segmentChanges[1][0], 3);
+    EXPECT_EQ(editor.indicators().segmentLit[1][0], 1);
+
+    editor.setLampsShown(true);
+    ASSERT_EQ(sim.setBusData(0x80), 0);
+    const auto lit = ellipses();
+    ASSERT_EQ(lit.size(), 1u + 5 + 1); // address bit 15, control, data bit 7 (RY was lit before)
+    EXPECT_EQ(lit[0].args, (std::vector<int>{484, 269, 489, 274}));
+    EXPECT_EQ(lit[0].brush, kRed);
+    EXPECT_EQ(editor.indicators().addressLamps[0], 1);
+    EXPECT_EQ(editor.indicators().controlLamps[4], 1);
+}
+
 } // namespace
 } // namespace velkor
