@@ -82,49 +82,49 @@ class ChildScheduler {
   public:
     ChildScheduler(const Assignment& assignment, const std::vector<std::filesystem::path>& paths,
                    const BatchOptions& options, std::vector<SubmissionResult>& out)
-        : assignment_(assignment), paths_(paths), options_(options), out_(out) {}
+        : m_assignment(assignment), m_paths(paths), m_options(options), m_out(out) {}
 
     void run(unsigned jobs) {
         for (;;) {
-            while (children_.size() < jobs && next_ < paths_.size())
-                startSubmission(next_++);
-            if (children_.empty()) return;
+            while (m_children.size() < jobs && m_next < m_paths.size())
+                startSubmission(m_next++);
+            if (m_children.empty()) return;
             waitForOutput();
         }
     }
 
   private:
-    const Assignment& assignment_;
-    const std::vector<std::filesystem::path>& paths_;
-    const BatchOptions& options_;
-    std::vector<SubmissionResult>& out_;
-    std::vector<Child> children_;
-    std::size_t next_ = 0;
+    const Assignment& m_assignment;
+    const std::vector<std::filesystem::path>& m_paths;
+    const BatchOptions& m_options;
+    std::vector<SubmissionResult>& m_out;
+    std::vector<Child> m_children;
+    std::size_t m_next = 0;
 
-    std::size_t caseCount() const { return assignment_.cases.size(); }
+    std::size_t caseCount() const { return m_assignment.cases.size(); }
 
     void startSubmission(std::size_t i) {
-        out_[i].name = submissionName(paths_[i]);
+        m_out[i].name = submissionName(m_paths[i]);
         Child c;
         c.submission = i;
-        c.files = locateSubmission(assignment_, paths_[i]);
+        c.files = locateSubmission(m_assignment, m_paths[i]);
         if (!c.files.error.empty()) {
-            for (const TestCase& test : assignment_.cases)
-                out_[i].cases.push_back(failedCase(test, "missing-file", c.files.error));
+            for (const TestCase& test : m_assignment.cases)
+                m_out[i].cases.push_back(failedCase(test, "missing-file", c.files.error));
             return;
         }
         if (caseCount() == 0) return;
         if (spawn(c))
-            children_.push_back(std::move(c));
+            m_children.push_back(std::move(c));
         else
-            out_[i].cases = std::move(c.results);
+            m_out[i].cases = std::move(c.results);
     }
 
     Clock::time_point deadlineOf(const Child& c) const {
-        const TestCase& next = assignment_.cases[c.results.size()];
+        const TestCase& next = m_assignment.cases[c.results.size()];
         return Clock::now() +
                std::chrono::duration_cast<Clock::duration>(
-                   std::chrono::duration<double>(next.limits.timeout + options_.graceSeconds));
+                   std::chrono::duration<double>(next.limits.timeout + m_options.graceSeconds));
     }
 
     /// Forks a child for the cases `c` has no result for yet. When no process
@@ -138,7 +138,7 @@ class ChildScheduler {
             pid = ::fork();
             if (pid == 0) {
                 ::close(fds[0]);
-                childGrades(assignment_, c.files, c.submission, first, options_, fds[1]);
+                childGrades(m_assignment, c.files, c.submission, first, m_options, fds[1]);
             }
             error = errno;
             ::close(fds[1]);
@@ -148,7 +148,7 @@ class ChildScheduler {
         }
         if (pid < 0) {
             for (std::size_t i = first; i < caseCount(); ++i)
-                c.results.push_back(failedCase(assignment_.cases[i], "crashed",
+                c.results.push_back(failedCase(m_assignment.cases[i], "crashed",
                                                "could not start a grading process: " +
                                                    std::generic_category().message(error)));
             return false;
@@ -165,20 +165,20 @@ class ChildScheduler {
     /// results that came, and deals with children that ended or ran out of time.
     void waitForOutput() {
         const auto now = Clock::now();
-        Clock::time_point nearest = children_.front().caseDeadline;
-        for (const Child& c : children_)
+        Clock::time_point nearest = m_children.front().caseDeadline;
+        for (const Child& c : m_children)
             nearest = std::min(nearest, c.caseDeadline);
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - now);
         std::vector<pollfd> polls;
-        for (const Child& c : children_)
+        for (const Child& c : m_children)
             polls.push_back({c.fd, POLLIN, 0});
         const int timeout = static_cast<int>(std::clamp<long long>(wait.count() + 1, 0, 1000));
         const int ready = ::poll(polls.data(), polls.size(), timeout);
         if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category());
 
         std::vector<Child> running;
-        for (std::size_t k = 0; k < children_.size(); ++k) {
-            Child& c = children_[k];
+        for (std::size_t k = 0; k < m_children.size(); ++k) {
+            Child& c = m_children[k];
             bool ended = false;
             if (ready > 0 && (polls[k].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
                 ended = readFrom(c);
@@ -195,10 +195,10 @@ class ChildScheduler {
             if (c.results.size() < caseCount() && spawn(c)) {
                 running.push_back(std::move(c));
             } else {
-                out_[c.submission].cases = std::move(c.results);
+                m_out[c.submission].cases = std::move(c.results);
             }
         }
-        children_ = std::move(running);
+        m_children = std::move(running);
     }
 
     /// Reads what the child wrote; true when it closed its end (done or dead).
@@ -212,7 +212,7 @@ class ChildScheduler {
             const std::string line = c.buffer.substr(0, end);
             c.buffer.erase(0, end + 1);
             if (c.results.size() < caseCount()) {
-                const TestCase& test = assignment_.cases[c.results.size()];
+                const TestCase& test = m_assignment.cases[c.results.size()];
                 CaseResult r = caseResultFromJson(line);
                 r.name = test.name;
                 r.maxPoints = test.points;
@@ -234,11 +234,11 @@ class ChildScheduler {
         }
         c.pid = -1;
         if (c.results.size() >= caseCount()) return;
-        const TestCase& test = assignment_.cases[c.results.size()];
+        const TestCase& test = m_assignment.cases[c.results.size()];
         if (c.killed) {
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%g",
-                          test.limits.timeout + options_.graceSeconds);
+                          test.limits.timeout + m_options.graceSeconds);
             c.results.push_back(failedCase(test, "hung",
                                            std::string("no result after ") + seconds +
                                                " s; the grading process was killed"));
