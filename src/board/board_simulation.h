@@ -4,8 +4,10 @@
 #include "board/diagnosis.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace velkor {
@@ -144,6 +146,41 @@ struct EvalFailure {
     int chip = -1; ///< chip index, -1 = none
     int pin = 0;   ///< pin number, 0 = none
     int net = -1;  ///< the pin's net, -1 = none
+};
+
+/// The nets a settle pass changed, each once with its value from before the
+/// pass. The pass changed nothing exactly when every one is back at that value,
+/// which is what a compare of the whole table would find, at the cost of the
+/// nets written rather than of all of them.
+struct PassChanges {
+    std::vector<std::uint32_t> mark; ///< per net: the pass that logged it
+    std::vector<std::pair<int, int>> log; ///< (net, value before the pass)
+    std::uint32_t pass = 0;
+    /// The pass log owns `value` (net values) from here to the next start.
+    int* value = nullptr;
+
+    void start(int* values, std::size_t netCount) {
+        value = values;
+        log.clear();
+        if (mark.size() != netCount || ++pass == 0) {
+            mark.assign(netCount, 0);
+            pass = 1;
+        }
+    }
+    void set(int net, int v) {
+        const int old = value[net];
+        if (old == v) return;
+        if (mark[static_cast<std::size_t>(net)] != pass) {
+            mark[static_cast<std::size_t>(net)] = pass;
+            log.emplace_back(net, old);
+        }
+        value[net] = v;
+    }
+    bool changed() const {
+        for (const auto& [net, old] : log)
+            if (value[net] != old) return true;
+        return false;
+    }
 };
 
 class IndicatorSink {
@@ -320,7 +357,8 @@ class BoardSimulation {
     BusState m_bus;
     KeypadState m_keypad;
     SettleStats m_stats;
-    std::vector<int> m_snapshot;    ///< net values at the last compare of a settle
+    std::vector<int> m_snapshot;    ///< net values at the last compare of a settle (reference)
+    PassChanges m_passChanges;      ///< the nets the running pass changed
     std::vector<int> m_startValues; ///< net values as the running settle found them
     std::vector<int> m_startStates; ///< chip states as the running settle found them
     long long m_ramChanges = 0;     ///< RAM cells a write has changed, ever

@@ -18,10 +18,10 @@ namespace {
 // The view of one chip during a pass: its pin nets and the shared net tables.
 class ChipPins {
   public:
-    ChipPins(int chipIndex, const std::array<int, kMaxPins>& pinNet, int* value, int* driver,
-             EvalFailure& failure)
+    ChipPins(int chipIndex, const std::array<int, kMaxPins>& pinNet, const int* value,
+             int* driver, PassChanges& changes, EvalFailure& failure)
         : m_chip(chipIndex), m_pinNet(pinNet.data()), m_value(value), m_driver(driver),
-          m_failure(&failure) {}
+          m_changes(&changes), m_failure(&failure) {}
 
     /// Value of an input pin; an unconnected pin reads 0.
     int raw(int pin) const {
@@ -42,7 +42,7 @@ class ChipPins {
         if (m_driver[net] != -1 && m_driver[net] != code)
             return fail(evalresult::kOutputConflict, pin);
         m_driver[net] = code;
-        m_value[net] = level ? 1 : 0;
+        m_changes->set(net, level ? 1 : 0);
         return evalresult::kDone;
     }
 
@@ -57,8 +57,9 @@ class ChipPins {
   private:
     int m_chip;
     const int* m_pinNet;
-    int* m_value;
+    const int* m_value;
     int* m_driver;
+    PassChanges* m_changes;
     EvalFailure* m_failure;
 };
 
@@ -245,15 +246,24 @@ int BoardSimulation::evaluateChips() {
     const int count = std::min(m_board.chipCount(), static_cast<int>(m_nets.chipPinNet.size()));
     int* value = m_nets.netValue.data();
     int* driver = m_nets.netDriver.data();
+    // Outputs are set through the pass log; a call outside a settle's passes
+    // (a diagnosis) may find it on another table.
+    if (m_passChanges.value != value || m_passChanges.mark.size() != m_nets.netValue.size())
+        m_passChanges.start(value, m_nets.netValue.size());
+    // The tables are read through locals: the stores of the pass could alias
+    // them for the compiler and force reloads for every chip.
+    PlacedChip* chips = m_board.chips.data();
+    const int* kindAtBuild = m_nets.chipKindAtBuild.data();
+    const int built = static_cast<int>(m_nets.chipKindAtBuild.size());
+    const auto* pinNets = m_nets.chipPinNet.data();
     for (int i = 0; i < count; ++i) {
-        if (!chipIsLive(i)) continue;
-        PlacedChip& chip = m_board.chips[static_cast<std::size_t>(i)];
+        PlacedChip& chip = chips[i];
+        if (i >= built || chip.kind != kindAtBuild[i]) continue; // not live: see chipIsLive
         if (!isKnownKind(chip.kind)) {
             m_failure = {i, 0, kNoNet};
             return evalresult::kUnknownKind;
         }
-        const ChipPins pins(i, m_nets.chipPinNet[static_cast<std::size_t>(i)], value, driver,
-                            m_failure);
+        const ChipPins pins(i, pinNets[i], value, driver, m_passChanges, m_failure);
         const ChipKindInfo& info = chipKind(chip.kind);
         int result = evalresult::kDone;
         switch (info.family) {

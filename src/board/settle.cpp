@@ -116,16 +116,22 @@ int BoardSimulation::settlePasses() {
     for (int n = 2; n < netCount; ++n)
         driver[n] = -1;
 
+    // The bus words are read once: the stores into the net tables below could
+    // otherwise alias them and force a reload for every line.
+    const int address = m_bus.busAddress;
+    const int controlWord = m_bus.busControl;
+    const int data = m_bus.busData;
+    const bool cpuDrives = m_bus.cpuDrivesData != 0;
     for (int i = 0; i < 16; ++i) {
         const int net = h.address[idx(i)];
         if (net == kNoNet) continue;
-        value[net] = (m_bus.busAddress >> (15 - i)) & 1;
+        value[net] = (address >> (15 - i)) & 1;
         driver[net] = addressDriver(i);
     }
     for (int j = control::kMW; j <= control::kIA; ++j) {
         const int net = h.control[idx(j)];
         if (net == kNoNet) continue;
-        value[net] = (m_bus.busControl >> j) & 1;
+        value[net] = (controlWord >> j) & 1;
         driver[net] = controlDriver(j);
     }
     // IT and RY idle low unless something on the board drives them.
@@ -136,15 +142,15 @@ int BoardSimulation::settlePasses() {
     for (int k = 0; k < 8; ++k) {
         const int net = h.data[idx(k)];
         if (net == kNoNet) continue;
-        if (m_bus.cpuDrivesData && (net == kGndNet || net == kVccNet || driver[net] != -1)) {
+        if (cpuDrives && (net == kGndNet || net == kVccNet || driver[net] != -1)) {
             diagnoseDataBus(k);
             m_conflictNet = net;
             m_conflictSettles = m_stats.settles;
             connectionError("Short connection on data bus!");
             return 1;
         }
-        if (net >= 2) value[net] = (m_bus.busData >> (7 - k)) & 1;
-        if (m_bus.cpuDrivesData) driver[net] = dataDriver(k);
+        if (net >= 2) value[net] = (data >> (7 - k)) & 1;
+        if (cpuDrives) driver[net] = dataDriver(k);
     }
     if (m_bus.cpuReading)
         for (int net : h.data)
@@ -152,13 +158,18 @@ int BoardSimulation::settlePasses() {
     for (int net : h.keyboardColumns)
         if (net >= 2 && driver[net] == -1) value[net] = 1;
 
+    // A pass that changed no net ends the settle. The pass log finds that from
+    // the nets written; the reference path compares whole tables instead.
+    const bool reference = !m_skipRepeats;
     int* snapshot = m_snapshot.data();
-    for (int n = 0; n < netCount; ++n)
-        snapshot[n] = value[n];
+    if (reference)
+        for (int n = 0; n < netCount; ++n)
+            snapshot[n] = value[n];
 
     const int passLimit = 50 * m_board.chipCount() + 50;
     int passes = 0;
     for (;;) {
+        m_passChanges.start(value, static_cast<std::size_t>(netCount));
         const int result = evaluateChips();
         ++m_stats.passes;
         if (result != evalresult::kDone) {
@@ -172,14 +183,16 @@ int BoardSimulation::settlePasses() {
             return 1;
         }
         applyKeypad();
-        // Whole-table compare and copy, written so the compiler vectorises them:
-        // the tables are short, and most passes change nothing or a few nets.
-        int differ = 0;
-        for (int n = 0; n < netCount; ++n)
-            differ |= snapshot[n] ^ value[n];
-        if (differ == 0) break;
-        for (int n = 0; n < netCount; ++n)
-            snapshot[n] = value[n];
+        if (reference) {
+            int differ = 0;
+            for (int n = 0; n < netCount; ++n)
+                differ |= snapshot[n] ^ value[n];
+            if (differ == 0) break;
+            for (int n = 0; n < netCount; ++n)
+                snapshot[n] = value[n];
+        } else if (!m_passChanges.changed()) {
+            break;
+        }
         if (++passes >= passLimit) {
             diagnoseSettleFailure();
             simulationError("Simulation failed!");
@@ -249,7 +262,7 @@ int BoardSimulation::readBusData() const {
 
 void BoardSimulation::applyKeypad() {
     const HeaderNets& h = m_nets.headerNets;
-    int* value = m_nets.netValue.data();
+    const int* value = m_nets.netValue.data();
     auto press = [&](int key) {
         const int rowNet = h.keyboardRows[idx(3 - key / 4)];
         const int columnNet = h.keyboardColumns[idx(key % 4)];
@@ -259,9 +272,9 @@ void BoardSimulation::applyKeypad() {
         if (columnNet == kGndNet || columnNet == kVccNet) return;
         const bool cpuOnColumn = m_nets.keyColumnOnDataBus[idx(key % 4)] && m_bus.cpuDrivesData;
         if (value[rowNet] == 0) {
-            if (!cpuOnColumn) value[columnNet] = 0;
+            if (!cpuOnColumn) m_passChanges.set(columnNet, 0);
         } else if (value[rowNet] == 1) {
-            if (cpuOnColumn) value[columnNet] = 1;
+            if (cpuOnColumn) m_passChanges.set(columnNet, 1);
         }
     };
     if (m_options.twoClick) {
