@@ -182,7 +182,7 @@ int BoardSimulation::settlePasses() {
                 simulationError("Unknown error!");
             return 1;
         }
-        applyKeypad();
+        if (m_options.twoClick || m_keypad.keypadHeldKey >= 0) applyKeypad(); // else no key is down
         if (reference) {
             int differ = 0;
             for (int n = 0; n < netCount; ++n)
