@@ -246,10 +246,7 @@ int BoardSimulation::evaluateChips() {
     const int count = std::min(m_board.chipCount(), static_cast<int>(m_nets.chipPinNet.size()));
     int* value = m_nets.netValue.data();
     int* driver = m_nets.netDriver.data();
-    // Outputs are set through the pass log; a call outside a settle's passes
-    // (a diagnosis) may find it on another table.
-    if (m_passChanges.value != value || m_passChanges.mark.size() != m_nets.netValue.size())
-        m_passChanges.start(value, m_nets.netValue.size());
+    // Outputs are set through the pass log, which the caller has started.
     // The tables are read through locals: the stores of the pass could alias
     // them for the compiler and force reloads for every chip.
     PlacedChip* chips = m_board.chips.data();

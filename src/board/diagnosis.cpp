@@ -338,6 +338,7 @@ void BoardSimulation::diagnoseSettleFailure() {
     const std::vector<int> drivers = m_nets.netDriver;
     std::vector<PlacedChip> chips = m_board.chips;
     const EvalFailure failure = m_failure;
+    m_passChanges.start(m_nets.netValue.data(), m_nets.netValue.size());
     evaluateChips();
     applyKeypad();
     std::vector<int> changing;
