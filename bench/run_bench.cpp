@@ -7,7 +7,7 @@
 
 #include "../tests/cli/ram_board.h"
 #include "bench_support.h"
-#include "cpu/simulator.h"
+#include "session/simulator.h"
 #include "editor/board_editor.h"
 
 #include <benchmark/benchmark.h>

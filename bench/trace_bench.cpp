@@ -5,7 +5,7 @@
 
 #include "bench_support.h"
 #include "cli/velkor_run.h"
-#include "cpu/simulator.h"
+#include "session/simulator.h"
 #include "editor/scheme_file.h"
 #include "trace/bus_recorder.h"
 #include "trace/watch_points.h"

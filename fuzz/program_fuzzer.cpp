@@ -8,7 +8,7 @@
 // after them a key wait ends as Stop.
 
 #include "cli/velkor_run.h"
-#include "cpu/simulator.h"
+#include "session/simulator.h"
 #include "fakes/fake_board_control.h"
 #include "fakes/fake_editor.h"
 #include "fuzz_host.h"

@@ -8,7 +8,7 @@
 // fixed round of cycles and key presses.
 
 #include "board/board_simulation.h"
-#include "cpu/board_control.h"
+#include "session/board_control.h"
 #include "cpu/bus_sequencer.h"
 #include "editor/scheme_file.h"
 #include "fuzz_host.h"

@@ -9,7 +9,6 @@
 // slices and never blocks the page.
 #include "assembler/assembler.h"
 #include "board/drawing_surface.h"
-#include "cpu/simulator.h"
 #include "editor/board_editor.h"
 #include "editor/palette.h"
 #include "editor/scheme_file.h"
@@ -17,6 +16,7 @@
 #include "machine/host.h"
 #include "machine/options.h"
 #include "machine/program_editor.h"
+#include "session/session.h"
 
 #include <array>
 #include <cstdlib>
@@ -129,6 +129,15 @@ EM_JS(void, js_draw_text, (const char* op, int x, int y, const char* text),
 
 EM_JS(void, js_show_options, (int checks, const char* busMode),
       { Module.velkor.showOptions(checks, UTF8ToString(busMode)); });
+EM_JS(void, js_show_latches, (int bits), { Module.velkor.showLatches(bits); });
+// The page's Save commands behind the save prompts: they suspend the core until
+// the file is written or its picker is cancelled (0 saved, 1 cancelled, 2 failed).
+EM_JS(int, js_save_program, (), {
+    return Asyncify.handleSleep(function(wakeUp) { Module.velkor.saveProgram().then(wakeUp); });
+});
+EM_JS(int, js_save_scheme, (), {
+    return Asyncify.handleSleep(function(wakeUp) { Module.velkor.saveScheme().then(wakeUp); });
+});
 EM_JS(void, js_describe_controls, (const char* optionsMenu, const char* palette),
       { Module.velkor.describeControls(UTF8ToString(optionsMenu), UTF8ToString(palette)); });
 
@@ -287,7 +296,7 @@ class CanvasSurface : public DrawingSurface {
     /// that repaints the same box replaces the one waiting there: a run on a
     /// board repaints its bus lamps many times per instruction, the page shows
     /// only the last of them, and every canvas call costs the browser.
-    void setDeferring(bool on) {
+    void setDeferring(bool on) override {
         if (!on) flush();
         m_deferring = on;
     }
@@ -362,22 +371,37 @@ class CanvasSurface : public DrawingSurface {
 
 } // namespace
 
-/// One page's window: the interfaces, the simulator and the board editor.
-struct WebWindow {
+/// One page's window: the interfaces and the session on them. The page's side
+/// of the session shows the latches and the Options menu and saves through the
+/// page's file commands.
+struct WebWindow : SessionHost {
     WebHost host;
     WebProgramEditor editor;
     WebRegisterView view;
     CanvasSurface surface;
-    Simulator simulator{host, editor, view};
-    BoardEditor boardEditor{*simulator.boardSimulation(), surface, host, simulator.options()};
+    Session session{host, editor, view, surface, this, SessionSettings{true, true}};
 
     WebWindow() {
         host.beforeSuspend = [this] { surface.flush(); };
-        simulator.boardSimulation()->setDrawingSurface(&surface);
-        simulator.FormCreate();
-        boardEditor.drawBoard();
+        session.FormCreate();
     }
-    bool runActive() { return simulator.flags().runActive != 0; }
+    Simulator& simulator() { return session.simulator(); }
+    bool runActive() const { return session.runActive() != 0; }
+
+    SaveResult saveProgram() override { return static_cast<SaveResult>(js_save_program()); }
+    SaveResult saveScheme() override { return static_cast<SaveResult>(js_save_scheme()); }
+    void showKeypadLatches(const KeypadLatches& latched) override {
+        int bits = 0;
+        for (std::size_t key = 0; key < latched.size(); ++key)
+            if (latched[key]) bits |= 1 << key;
+        js_show_latches(bits);
+    }
+    void showOptions(const OptionsView& view) override {
+        int checks = 0;
+        for (std::size_t i = 0; i < view.checked.size(); ++i)
+            if (view.checked[i]) checks |= 1 << i;
+        js_show_options(checks, view.busMode);
+    }
 };
 
 /// The option flags in the order of their bits in velkor_options.
@@ -401,56 +425,59 @@ EMSCRIPTEN_KEEPALIVE WebWindow* velkor_create() {
     return new WebWindow();
 }
 EMSCRIPTEN_KEEPALIVE void velkor_activate(WebWindow* w) {
-    w->simulator.FormActivate();
+    w->session.FormActivate();
 }
 EMSCRIPTEN_KEEPALIVE void velkor_syntax(WebWindow* w) {
-    velkor::SyntaxButtonClick(w->editor, w->host, w->simulator.program(), w->simulator.cpu());
+    w->session.SyntaxButtonClick();
 }
 EMSCRIPTEN_KEEPALIVE void velkor_run(WebWindow* w) {
-    w->surface.setDeferring(true);
-    w->simulator.RunButtonClick();
-    w->surface.setDeferring(false);
+    w->session.RunButtonClick();
 }
 EMSCRIPTEN_KEEPALIVE void velkor_step(WebWindow* w) {
-    w->surface.setDeferring(true);
-    w->simulator.StepButtonClick();
-    w->surface.setDeferring(false);
+    w->session.StepButtonClick();
 }
 EMSCRIPTEN_KEEPALIVE void velkor_stop(WebWindow* w) {
-    w->simulator.StopButtonClick();
+    w->simulator().StopButtonClick();
 }
 EMSCRIPTEN_KEEPALIVE void velkor_reset(WebWindow* w) {
-    w->simulator.ResetButtonClick();
+    w->session.ResetButtonClick();
 }
 EMSCRIPTEN_KEEPALIVE void velkor_break(WebWindow* w, int which) {
-    if (which == 0) w->simulator.BreakButtonClick();
-    if (which == 1) w->simulator.ClearBreakButtonClick();
-    if (which == 2) w->simulator.ClearBreakAllButtonClick();
+    if (which == 0) w->simulator().BreakButtonClick();
+    if (which == 1) w->simulator().ClearBreakButtonClick();
+    if (which == 2) w->simulator().ClearBreakAllButtonClick();
 }
 EMSCRIPTEN_KEEPALIVE void velkor_stack_scroll(WebWindow* w, int up) {
     if (up != 0) {
-        w->simulator.ButtonUpClick();
+        w->simulator().ButtonUpClick();
     } else {
-        w->simulator.ButtonDownClick();
+        w->simulator().ButtonDownClick();
     }
 }
 /// The 50 ms display timer.
 EMSCRIPTEN_KEEPALIVE void velkor_timer(WebWindow* w) {
-    w->boardEditor.refreshDisplays();
+    w->session.TimerTimer();
 }
 EMSCRIPTEN_KEEPALIVE void velkor_redraw(WebWindow* w) {
-    w->boardEditor.drawBoard();
+    w->session.boardEditor().drawBoard();
+}
+/// Before New, Open or an example: the save prompts, with the page's Save
+/// commands behind Yes. 1 when the page may go on.
+EMSCRIPTEN_KEEPALIVE int velkor_ask_to_save_changes(WebWindow* w) {
+    return w->session.askToSaveChanges() ? 1 : 0;
+}
+/// Before a scheme is chosen and loaded: nothing during a run, and the scheme
+/// prompt for an edited board. 1 when the page may go on.
+EMSCRIPTEN_KEEPALIVE int velkor_may_load_scheme(WebWindow* w) {
+    return w->session.mayLoadScheme() ? 1 : 0;
 }
 /// Loads the scheme the page wrote to `path` in the in-memory file system.
 EMSCRIPTEN_KEEPALIVE int velkor_load_scheme(WebWindow* w, const char* path) {
-    if (w->runActive()) return 1;
-    const int result = w->boardEditor.loadScheme(path);
-    w->boardEditor.drawBoard();
-    return result;
+    return w->session.loadScheme(path);
 }
 /// Saves the board to `path` in the in-memory file system for a download.
 EMSCRIPTEN_KEEPALIVE int velkor_save_scheme(WebWindow* w, const char* path) {
-    return w->boardEditor.saveScheme(path);
+    return w->session.boardEditor().saveScheme(path);
 }
 /// A mouse-down on the board: button 0 left, 1 right, 2 middle; chip < 0 means
 /// the wire colour `value`, otherwise the chip kind `value`.
@@ -458,23 +485,21 @@ EMSCRIPTEN_KEEPALIVE void velkor_mouse_down(WebWindow* w, int button, int x, int
                                             int value) {
     const velkor::EditorTool tool =
         chip < 0 ? velkor::EditorTool::wire(value) : velkor::EditorTool::chip(value);
-    w->boardEditor.FormMouseDown(static_cast<velkor::MouseButton>(button), x, y, tool,
-                                 w->runActive());
+    w->session.boardMouseDown(static_cast<velkor::MouseButton>(button), x, y, tool);
 }
 EMSCRIPTEN_KEEPALIVE void velkor_key_down(WebWindow* w, int key) {
-    w->simulator.FormKeyDown(key);
+    w->simulator().FormKeyDown(key);
 }
 EMSCRIPTEN_KEEPALIVE void velkor_key_up(WebWindow* w) {
-    w->simulator.FormKeyUp();
+    w->simulator().FormKeyUp();
 }
 EMSCRIPTEN_KEEPALIVE void velkor_keypad(WebWindow* w, int action, int key) {
-    velkor::BoardSimulation& board = *w->simulator.boardSimulation();
-    if (action == 0) board.keypadMouseDown(key);
-    if (action == 1) board.keypadMouseUp();
-    if (action == 2) board.keypadClick(key);
+    if (action == 0) w->session.keypadMouseDown(key);
+    if (action == 1) w->session.keypadMouseUp();
+    if (action == 2) w->session.keypadClick(key);
 }
 EMSCRIPTEN_KEEPALIVE int velkor_executed(WebWindow* w) {
-    return static_cast<int>(w->simulator.executedCount());
+    return static_cast<int>(w->simulator().executedCount());
 }
 /// 1 from the first Run or Step of a program until it ends (also while paused).
 EMSCRIPTEN_KEEPALIVE int velkor_run_active(WebWindow* w) {
@@ -482,7 +507,7 @@ EMSCRIPTEN_KEEPALIVE int velkor_run_active(WebWindow* w) {
 }
 /// 1 when the board was edited since it was last cleared, loaded or saved.
 EMSCRIPTEN_KEEPALIVE int velkor_scheme_changed(WebWindow* w) {
-    return w->boardEditor.schemeChanged();
+    return w->session.schemeChanged();
 }
 
 // --- Local storage of the page ---------------------------------------------------
@@ -490,7 +515,7 @@ EMSCRIPTEN_KEEPALIVE int velkor_scheme_changed(WebWindow* w) {
 /// Writes the board's scheme text to kStoredScheme for the page to keep. Unlike
 /// a scheme save, the board still counts as changed since its last save.
 EMSCRIPTEN_KEEPALIVE int velkor_store_scheme(WebWindow* w) {
-    const std::string text = velkor::writeSchemeText(w->simulator.boardSimulation()->board());
+    const std::string text = velkor::writeSchemeText(w->simulator().boardSimulation()->board());
     return velkor::saveFileContents(velkor::kStoredScheme, text) ? 1 : 0;
 }
 /// Loads the scheme text the page put in kStoredScheme when it is a whole,
@@ -504,20 +529,20 @@ EMSCRIPTEN_KEEPALIVE int velkor_restore_scheme(WebWindow* w) {
         !velkor::readSchemeText(text, checked)) {
         return 1;
     }
-    return w->boardEditor.loadScheme(velkor::kStoredScheme);
+    return w->session.boardEditor().loadScheme(velkor::kStoredScheme);
 }
 /// The option flags as bits from bit 0: syncBus, intOnLevel, microStep, speedUp, twoClick.
 EMSCRIPTEN_KEEPALIVE int velkor_options(WebWindow* w) {
     int bits = 0;
     for (std::size_t i = 0; i < velkor::kOptionBits.size(); ++i)
-        bits |= (w->simulator.options().*velkor::kOptionBits[i] != 0 ? 1 : 0) << i;
+        bits |= (w->simulator().options().*velkor::kOptionBits[i] != 0 ? 1 : 0) << i;
     return bits;
 }
 /// Sets the option flags from bits as velkor_options gives them. Micro Step
 /// stays on while a bus instruction is between its micro-steps, as in the menu.
 EMSCRIPTEN_KEEPALIVE void velkor_set_options(WebWindow* w, int bits) {
-    velkor::Options& options = w->simulator.options();
-    const bool midInstruction = w->simulator.cpu().busPhase != 0;
+    velkor::Options& options = w->simulator().options();
+    const bool midInstruction = w->simulator().cpu().busPhase != 0;
     for (std::size_t i = 0; i < velkor::kOptionBits.size(); ++i) {
         const int on = (bits >> i) & 1;
         const bool microStep = velkor::kOptionBits[i] == &velkor::Options::microStep;
@@ -528,34 +553,20 @@ EMSCRIPTEN_KEEPALIVE void velkor_set_options(WebWindow* w, int bits) {
 
 /// A chip button of the palette was clicked: a pending wire start is dropped.
 EMSCRIPTEN_KEEPALIVE void velkor_chip_button_click(WebWindow* w) {
-    w->boardEditor.cancelPendingWire();
+    w->session.chipButtonClick();
 }
 /// Refresh: the whole board again, unless a program runs.
 EMSCRIPTEN_KEEPALIVE void velkor_refresh(WebWindow* w) {
-    if (!w->runActive()) w->boardEditor.drawBoard();
-}
-/// The latched keys of Two Click mode, bit k for key k.
-EMSCRIPTEN_KEEPALIVE int velkor_keypad_latches(WebWindow* w) {
-    const velkor::KeypadState& keypad = w->simulator.boardSimulation()->keypad();
-    int bits = 0;
-    for (int key = 0; key < 16; ++key) {
-        if (keypad.keypadLatched[static_cast<std::size_t>(key)] != 0) bits |= 1 << key;
-    }
-    return bits;
+    w->session.refresh();
 }
 /// A click of Options item `item` (menu order; -1 for none): the page is then shown the
 /// check marks (bit i for item i) and the bus mode text.
 EMSCRIPTEN_KEEPALIVE void velkor_options_click(WebWindow* w, int item) {
-    velkor::Options& options = w->simulator.options();
     if (item >= 0 && item < static_cast<int>(velkor::kOptionsItems.size())) {
-        velkor::optionsItemClick(options, static_cast<velkor::OptionsItem>(item),
-                                 w->simulator.cpu().busPhase);
+        w->session.optionsClick(static_cast<velkor::OptionsItem>(item));
+    } else {
+        w->showOptions(w->session.optionsView());
     }
-    int checks = 0;
-    for (std::size_t i = 0; i < velkor::kOptionsItems.size(); ++i) {
-        if (velkor::optionsItemChecked(options, velkor::kOptionsItems[i].item)) checks |= 1 << i;
-    }
-    velkor::js_show_options(checks, velkor::busModeText(options));
 }
 /// Hands the page the Options menu and the board palette to build its controls from:
 /// one item a line, "name<TAB>caption<TAB>hint<TAB>separator before (0/1)", and one

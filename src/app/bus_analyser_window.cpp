@@ -1,6 +1,6 @@
 #include "app/bus_analyser_window.h"
 
-#include "cpu/simulator.h"
+#include "session/simulator.h"
 
 #include <QApplication>
 #include <QCloseEvent>

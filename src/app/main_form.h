@@ -7,8 +7,7 @@
 #include "app/qt_host.h"
 #include "app/qt_program_editor.h"
 #include "app/qt_register_view.h"
-#include "cpu/simulator.h"
-#include "editor/board_editor.h"
+#include "session/session.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -66,15 +65,16 @@ class TMainForm : public QMainWindow {
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The machine the window shows: one simulator with its board, and the
-    // board editor that paints that board on the window.
-    Simulator& simulator() { return *m_simulator; }
-    BoardSimulation& boardSimulation() { return *m_simulator->boardSimulation(); }
-    BoardEditor& boardEditor() { return *m_boardEditor; }
-    Options& options() { return m_simulator->options(); }
-    CpuState& cpu() { return m_simulator->cpu(); }
-    CompiledProgram& program() { return m_simulator->program(); }
-    KeyState& keyboard() { return m_simulator->keys(); }
+    // The machine the window shows: the session's simulator with its board,
+    // and the board editor that paints that board on the window.
+    Session& session() { return *m_session; }
+    Simulator& simulator() { return m_session->simulator(); }
+    BoardSimulation& boardSimulation() { return m_session->boardSimulation(); }
+    BoardEditor& boardEditor() { return m_session->boardEditor(); }
+    Options& options() { return m_session->options(); }
+    CpuState& cpu() { return simulator().cpu(); }
+    CompiledProgram& program() { return simulator().program(); }
+    KeyState& keyboard() { return simulator().keys(); }
     FileDialogs& dialogs() { return m_dialogs; }
     QtHost& host() { return *m_host; }
     QtProgramEditor& programEditor() { return *m_programEditor; }
@@ -84,9 +84,9 @@ class TMainForm : public QMainWindow {
 
     /// 1 while a program started by Run or Step has not ended: the file and
     /// scheme commands, board clicks and Exit do nothing.
-    int runActive() const { return m_simulator->flags().runActive; }
+    int runActive() const { return m_session->runActive(); }
     /// 1 when the board was edited since it was last cleared, loaded or saved.
-    int schemeChanged() const { return m_boardEditor->schemeChanged(); }
+    int schemeChanged() const { return m_session->schemeChanged(); }
     /// The palette's choice: the wire colour or chip kind whose button is down.
     EditorTool currentTool() const;
     /// The current program file; "Untitled" while the program has none.
@@ -108,7 +108,7 @@ class TMainForm : public QMainWindow {
     enum class SaveErrors { Report, Silent };
     /// How a save command ended: written, not written because the user cancelled
     /// its dialog (or a run forbids saving the scheme), or failed.
-    enum class SaveResult { Saved, Cancelled, Failed };
+    using SaveResult = velkor::SaveResult;
     /// Asks to save a changed program and then a changed scheme. Returns false
     /// when the caller must stop: the user chose Cancel, or chose Yes and the
     /// save did not happen (its dialog was cancelled or it failed). A failed
@@ -198,6 +198,8 @@ class TMainForm : public QMainWindow {
     void setKeypadButtonLatched(int key, bool latched);
     /// Gives every keypad key the look of its latch in the board's keypad state.
     void showKeypadLatches();
+    /// Shows the Options menu's check marks and the bus mode in `Label_syn`.
+    void showOptions(const OptionsView& view);
     /// The menu item with this object name (e.g. "OptionsSynchr").
     QAction* menuItem(const QString& name) const;
 
@@ -275,8 +277,12 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<QtDrawingSurface> m_surface;
     bool m_boardHasEditFocus = false;
     std::unique_ptr<QtRegisterView> m_registerView;
-    std::unique_ptr<Simulator> m_simulator;
-    std::unique_ptr<BoardEditor> m_boardEditor;
+    class SessionSide;
+    std::unique_ptr<SessionSide> m_sessionSide;
+    /// How a program save asked for by a prompt reports a failure: silently
+    /// while the close prompt runs, which only refuses the close.
+    SaveErrors m_promptSaveErrors = SaveErrors::Report;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<BusRecorder> m_recorder;
     BusAnalyserWindow* m_analyser = nullptr; ///< a child window, deleted before the recorder
     bool m_pickingContact = false;           ///< the next board click picks a watch point

@@ -51,7 +51,7 @@ class QtHost : public Host {
     /// to its last line, as a terminal keeps its newest output in view. Message
     /// boxes, waits and event processing (at most every kDisplayFlushMs) flush;
     /// the window flushes when a Run or Step returns.
-    void flushDisplay();
+    void flushDisplay() override;
     void processEvents() override;
     void waitForEvents(int timeoutMs) override;
     bool shiftHeld() const override;

@@ -15,21 +15,6 @@
 
 namespace velkor {
 
-std::vector<CaseResult> checkVisibleCases(const Assignment& assignment,
-                                          const std::vector<std::string>& rows,
-                                          const Board& board) {
-    SubmissionFiles files;
-    files.rows = rows;
-    if (assignment.fixedScheme)
-        files.scheme = assignment.fixedScheme->string();
-    else
-        files.board = &board;
-    std::vector<CaseResult> results;
-    for (const TestCase& test : assignment.cases)
-        if (!test.hidden) results.push_back(gradeCase(test, files));
-    return results;
-}
-
 /// What the worker needs and gives back. Shared with the worker, so that
 /// closing the dialog during a check leaves the worker its data; it ends
 /// within the cases' limits and then lets go of it.

@@ -18,12 +18,6 @@ namespace velkor {
 class ProgramEditor;
 class QtHost;
 
-/// Runs the visible cases of `assignment` on a program and a board, headless
-/// on the core, in the calling thread. The board is the teacher's fixed scheme
-/// when the assignment names one, else `board`. Hidden cases are left out.
-std::vector<CaseResult> checkVisibleCases(const Assignment& assignment,
-                                          const std::vector<std::string>& rows, const Board& board);
-
 /// Tools > "Check against tests...": runs the check on copies of the program
 /// and the board in a worker thread (the window stays responsive and nothing of
 /// the user's changes) and then lists each case, passed or failed with expected

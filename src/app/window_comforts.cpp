@@ -243,7 +243,7 @@ void WindowComforts::addShortcuts() {
         auto* redo = new QShortcut(keys, &m_form);
         connect(redo, &QShortcut::activated, this, [this] {
             if (m_form.boardHasEditFocus())
-                m_form.boardEditor().redoBoardEdit(m_form.runActive() != 0);
+                m_form.session().redoBoardEdit();
             else
                 m_form.programEditor().redo();
         });

@@ -53,6 +53,11 @@ class DrawingSurface {
     virtual void textOut(int x, int y, const std::string& text) = 0;
     /// Asks the window to repaint its whole client area later.
     virtual void invalidate() = 0;
+    /// While on, the surface may hold back paints of one box that a later paint
+    /// of the same box covers, and sends what is left when turned off. A run on
+    /// a board repaints its lamps many times per instruction; a surface whose
+    /// every call is costly (the page's) keeps only the last. Others ignore it.
+    virtual void setDeferring(bool /*on*/) {}
 };
 
 } // namespace velkor

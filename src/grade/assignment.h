@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/headless_run.h"
+#include "headless/headless_run.h"
 #include "trace/bus_accesses.h"
 
 #include <cstdint>

@@ -188,4 +188,19 @@ CaseResult checkCase(const TestCase& test, const RunReport& report, const BusChe
     return r;
 }
 
+std::vector<CaseResult> checkVisibleCases(const Assignment& assignment,
+                                          const std::vector<std::string>& rows,
+                                          const Board& board) {
+    SubmissionFiles files;
+    files.rows = rows;
+    if (assignment.fixedScheme)
+        files.scheme = assignment.fixedScheme->string();
+    else
+        files.board = &board;
+    std::vector<CaseResult> results;
+    for (const TestCase& test : assignment.cases)
+        if (!test.hidden) results.push_back(gradeCase(test, files));
+    return results;
+}
+
 } // namespace velkor

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/headless_run.h"
 #include "grade/assignment.h"
+#include "headless/headless_run.h"
 
 #include <filesystem>
 #include <optional>
@@ -69,5 +69,12 @@ CaseResult checkCase(const TestCase& test, const RunReport& report, const BusChe
 
 /// A result for a case that produced no report (missing file, crash, hang).
 CaseResult failedCase(const TestCase& test, const std::string& outcome, const std::string& note);
+
+/// Runs the visible cases of `assignment` on a program and a board, headless,
+/// in the calling thread: what the window's and the page's own check show a
+/// student. The board is the teacher's fixed scheme when the assignment names
+/// one, else `board`. Hidden cases are left out.
+std::vector<CaseResult> checkVisibleCases(const Assignment& assignment,
+                                          const std::vector<std::string>& rows, const Board& board);
 
 } // namespace velkor

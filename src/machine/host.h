@@ -45,6 +45,9 @@ class Host {
     /// greys out and takes neither clicks nor the focus). Hosts without a memo
     /// have nothing to do.
     virtual void setDisplayEnabled(bool /*enabled*/) {}
+    /// Shows display text held back while a command ran. Hosts that show each
+    /// write at once have nothing to do.
+    virtual void flushDisplay() {}
 };
 
 /// Enables or disables all five command buttons at once.

@@ -1,6 +1,6 @@
 #include "trace/bus_recorder.h"
 
-#include "cpu/simulator.h"
+#include "session/simulator.h"
 #include "machine/compiled_program.h"
 
 #include <stdexcept>

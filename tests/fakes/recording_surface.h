@@ -43,6 +43,7 @@ class RecordingSurface : public DrawingSurface {
     void lineTo(int x, int y) override { add("lineTo", {x, y}); }
     void textOut(int x, int y, const std::string& text) override { add("textOut", {x, y}, text); }
     void invalidate() override { add("invalidate", {}); }
+    void setDeferring(bool on) override { add("setDeferring", {on ? 1 : 0}); }
 
     /// Number of recorded calls with this name.
     int count(const std::string& op) const {

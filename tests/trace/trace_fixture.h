@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/velkor_run.h"
-#include "cpu/simulator.h"
+#include "session/simulator.h"
 #include "editor/board_editor.h"
 #include "fakes/fake_board_control.h"
 #include "fakes/fake_editor.h"

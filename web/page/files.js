@@ -57,9 +57,6 @@ const VelkorFiles = (() => {
     return new TextEncoder().encode(lines.map((line) => line + '\r\n').join(''));
   }
 
-  // Message box icons, buttons and answers as the core numbers them.
-  const QUESTION = 2, YES_NO_CANCEL = 1, YES = 1, CANCEL = 3;
-
   const isAbort = (error) => error && error.name === 'AbortError';
 
   function download(name, bytes) {
@@ -171,28 +168,19 @@ const VelkorFiles = (() => {
       try { await action(); } catch (error) { await report(error); }
     };
 
-    const ask = (text) => page.messageBox('Confirmation', text, QUESTION, YES_NO_CANCEL);
-    // Offers to save an edited program and an edited board; false on Cancel
-    // or when a save fails (the failure is shown). A cancelled file choice
-    // after Yes goes on without saving.
-    const askToSaveChanges = async () => {
+    // Yes at the core's save prompts runs these: 0 saved, 1 cancelled, 2 failed
+    // (the failure is shown). The prompt stops its caller unless the file was written.
+    const saved = async (save) => {
       try {
-        if (page.editor.modified()) {
-          const answer = await ask('Programm changed! Save?');
-          if (answer === CANCEL) return false;
-          if (answer === YES) await writeProgram(false);
-        }
-        if (page.schemeChanged()) {
-          const answer = await ask('Scheme changed! Save?');
-          if (answer === CANCEL) return false;
-          if (answer === YES) await scheme.save(() => page.schemeBytes(), false);
-        }
-        return true;
+        return (await save()) ? 0 : 1;
       } catch (error) {
         await report(error);
-        return false;
+        return 2;
       }
     };
+    page.velkor.saveProgram = () => saved(() => writeProgram(false));
+    page.velkor.saveScheme = () => saved(() => scheme.save(() => page.schemeBytes(), false));
+    const askToSaveChanges = () => page.askToSaveChanges();
 
     $('openProgram').addEventListener('click', guarded(async () => {
       if (!(await askToSaveChanges())) return;
@@ -207,15 +195,17 @@ const VelkorFiles = (() => {
       caption(file.name);
     }));
     async function writeProgram(as) {
-      const saved = await program.save(() => encodeProgramLines(page.editor.lines()), as);
-      if (!saved) return;
+      const written = await program.save(() => encodeProgramLines(page.editor.lines()), as);
+      if (!written) return false;
       page.editor.setModified(false);
       caption(program.name);
+      return true;
     }
     $('saveProgram').addEventListener('click', guarded(() => writeProgram(false)));
     $('saveProgramAs').addEventListener('click', guarded(() => writeProgram(true)));
 
     $('openScheme').addEventListener('click', guarded(async () => {
+      if (!(await page.mayLoadScheme())) return;
       const file = await scheme.open();
       if (file && await page.loadScheme(file.bytes) === 0) scheme.adopt(file);
     }));

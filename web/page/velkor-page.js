@@ -225,6 +225,11 @@ function startPage(module) {
     },
     shiftHeld() { return shift; },
     showOptions,
+    // The keypad is built after the core starts, which shows the latches at once.
+    showLatches(bits) { if ($('Button0')) showKeypadLatches(bits); },
+    // The page's Save commands behind the core's save prompts (set by VelkorFiles).
+    saveProgram: async () => 1,
+    saveScheme: async () => 1,
     describeControls(optionsMenu, palette) {
       buildOptionsMenu(optionsMenu, (item) => now('velkor_options_click', item));
       currentTool = buildPalette(palette, {
@@ -270,9 +275,8 @@ function startPage(module) {
   $('ClearBreakAllButton').addEventListener('click', () => command('velkor_break', 2));
   $('ButtonUp').addEventListener('click', () => command('velkor_stack_scroll', 1));
   $('ButtonDown').addEventListener('click', () => command('velkor_stack_scroll', 0));
-  const showLatches = () => showKeypadLatches(now('velkor_keypad_latches'));
   buildKeypad({ down: (k) => now('velkor_keypad', 0, k), up: () => now('velkor_keypad', 1, 0),
-                click: (k) => { now('velkor_keypad', 2, k); showLatches(); } });
+                click: (k) => now('velkor_keypad', 2, k) });
   now('velkor_describe_controls');
   for (const button of $('SpeedBar').querySelectorAll('button[title]')) addHint(button, button.title);
   now('velkor_options_click', -1);
@@ -312,7 +316,7 @@ function startPage(module) {
   menu.addEventListener('change', async () => {
     const name = menu.value;
     menu.value = '';
-    if (!name || runActive() || !(await files.askToSaveChanges())) return;
+    if (!name || runActive() || !(await askToSaveChanges())) return;
     const get = (ext) => fetch(`examples/${name}.${ext}`).then((r) => r.arrayBuffer())
                                                         .then((b) => new Uint8Array(b));
     // Both files are fetched before either is shown, so the program never
@@ -326,7 +330,7 @@ function startPage(module) {
   });
 
   // The 50 ms display timer; a Run or Reset clears the latches, which the keypad then shows.
-  setInterval(() => { now('velkor_timer'); showLatches(); }, 50);
+  setInterval(() => now('velkor_timer'), 50);
   // A program runs or waits between steps: file commands and examples do nothing.
   const runActive = () => busy !== null || now('velkor_run_active') !== 0;
   // Sets the option flags (bits as velkor_options gives them); the Options menu's
@@ -343,7 +347,15 @@ function startPage(module) {
     module.FS.writeFile('/stored.sch', text);
     return module.ccall('velkor_restore_scheme', 'number', ['number'], [window_], { async: true });
   };
+  // The core's save prompts; false when the caller must stop.
+  const askToSaveChanges = async () =>
+    (await module.ccall('velkor_ask_to_save_changes', 'number', ['number'], [window_],
+                        { async: true })) !== 0;
+  const mayLoadScheme = async () =>
+    (await module.ccall('velkor_may_load_scheme', 'number', ['number'], [window_],
+                        { async: true })) !== 0;
   module.page = { editor, command, loadScheme, isBusy: () => busy !== null, window: window_,
+                  askToSaveChanges, mayLoadScheme, velkor: module.velkor,
                   messageBox, runActive, schemeBytes, schemeText, restoreScheme, setOptions,
                   options: () => now('velkor_options'),
                   schemeChanged: () => now('velkor_scheme_changed') !== 0 };

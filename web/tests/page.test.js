@@ -441,3 +441,36 @@ test('an example replacing edited work asks to save the program and the board fi
   assert.deepStrictEqual(errors, []);
   await page.close();
 });
+
+test('opening a scheme over an edited board asks first, and a save cancelled after Yes stops', async () => {
+  const { page, errors } = await openPage(stubPickers);
+  await clickContact(page, 10, 8);
+  await clickContact(page, 14, 8);
+  const edited = await schemeText(page);
+  const confirmation = (text) => ({ caption: 'Confirmation', text, buttons: ['Yes', 'No', 'Cancel'] });
+
+  // Cancel keeps the board and shows no picker.
+  await page.click('#openScheme');
+  assert.deepStrictEqual(await answerDialog(page, 'Cancel'), confirmation('Scheme changed! Save?'));
+  // Yes whose save picker is cancelled keeps it too: going on would lose the
+  // board the user has just asked to keep.
+  await page.evaluate(() => { window.cancelPicker = true; });
+  await page.click('#openScheme');
+  await answerDialog(page, 'Yes');
+  await page.waitForFunction(() => window.pickerCalls.length === 1);
+  await idle(page);
+  // The same for the program before an example.
+  await page.click('#RichEdit1 .cm-content');
+  await page.keyboard.type('MVI A,5');
+  await page.select('#examples', 'hello');
+  assert.deepStrictEqual(await answerDialog(page, 'Yes'), confirmation('Programm changed! Save?'));
+  await page.waitForFunction(() => window.pickerCalls.length === 2);
+  await idle(page);
+  assert.deepStrictEqual(await page.evaluate(() => window.pickerCalls),
+                         ['save scheme.sch', 'save Untitled.asm']);
+  assert.strictEqual(await page.$('#messageBox[open]'), null);
+  assert.strictEqual(await schemeText(page), edited);
+  assert.strictEqual(await editorText(page), 'MVI A,5');
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});

@@ -5,7 +5,7 @@
 // asynchronous bus, run on both, and everything either of them shows or keeps
 // is compared after every command.
 
-#include "cpu/simulator.h"
+#include "session/simulator.h"
 #include "editor/board_editor.h"
 #include "fakes/fake_board_control.h"
 #include "fakes/fake_editor.h"

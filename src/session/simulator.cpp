@@ -1,9 +1,9 @@
-#include "cpu/simulator.h"
+#include "session/simulator.h"
 
 #include "assembler/assembler.h"
-#include "cpu/board_control.h"
 #include "machine/instruction_set.h"
 #include "machine/text.h"
+#include "session/board_control.h"
 
 #include <algorithm>
 
@@ -58,6 +58,10 @@ Simulator::Simulator(Host& host, ProgramEditor& editor, RegisterView& view, Boar
 Simulator::~Simulator() = default;
 
 BoardSimulation* Simulator::boardSimulation() {
+    return m_owned != nullptr ? &m_owned->simulation : nullptr;
+}
+
+const BoardSimulation* Simulator::boardSimulation() const {
     return m_owned != nullptr ? &m_owned->simulation : nullptr;
 }
 

@@ -1,11 +1,10 @@
-#include "cli/headless_run.h"
+#include "headless/headless_run.h"
 
 #include "board/chip_catalogue.h"
 #include "board/null_surface.h"
-#include "cpu/simulator.h"
-#include "editor/board_editor.h"
 #include "machine/file_store.h"
 #include "machine/rows_editor.h"
+#include "session/session.h"
 #include "trace/bus_recorder.h"
 #include "trace/trace_export.h"
 #include "trace/watch_points.h"
@@ -177,20 +176,20 @@ RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
     RunnerHost host(messageLog);
     RowsEditor editor(setup.rows);
     NullRegisterView view;
-    auto sim = std::make_unique<Simulator>(host, editor, view);
-    host.simulator = sim.get();
-    sim->setDiagnosisSink(&host);
-    BoardSimulation& board = *sim->boardSimulation();
-
-    // The board editor paints nothing here, but it keeps the display states
-    // that the report shows; there are no lamps to keep.
+    // Nothing is painted, but the board editor keeps the display states that
+    // the report shows; there are no lamps to keep.
     NullSurface surface;
-    BoardEditor boardEditor(board, surface, host, sim->options());
-    boardEditor.setLampsShown(false);
-    sim->FormCreate();
+    SessionSettings settings;
+    settings.showsBoard = false;
+    const auto session = std::make_unique<Session>(host, editor, view, surface, nullptr, settings);
+    Simulator* sim = &session->simulator();
+    host.simulator = sim;
+    sim->setDiagnosisSink(&host);
+    BoardSimulation& board = session->boardSimulation();
+    session->FormCreate();
     RunReport report;
     if (setup.scheme) {
-        if (boardEditor.loadScheme(*setup.scheme) != 0) {
+        if (session->loadScheme(*setup.scheme) != 0) {
             report.result = "scheme-error";
             report.exitStatus = runexit::kUsage;
             report.messages = host.messages;
@@ -245,7 +244,7 @@ RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
                             std::chrono::duration<double>(*setup.timeout));
 
     const std::uint64_t before = sim->executedCount();
-    sim->RunButtonClick();
+    session->RunButtonClick();
     const Outcome outcome = classify(sim->lastRunEnd());
 
     const CpuState& c = sim->cpu();
@@ -263,7 +262,7 @@ RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
     report.CY = c.flag(kFlagCY) ? 1 : 0;
     report.Z = c.flag(kFlagZ) ? 1 : 0;
     report.steps = sim->executedCount() - before;
-    report.segments = litSegments(boardEditor.indicators());
+    report.segments = litSegments(session->boardEditor().indicators());
     report.display = sim->display().lines;
     report.messages = host.messages;
     report.diagnoses = host.diagnoses;
@@ -274,97 +273,6 @@ RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
     for (const PlacedChip* chip : ramChips(board.board()))
         report.rams.push_back(chip->chipRam);
     return report;
-}
-
-namespace {
-
-// One diagnosis; absent facts are null. `row` counts from 1 as messages show rows.
-nlohmann::ordered_json diagnosisJson(const Diagnosis& d) {
-    auto text = [](const std::string& value) -> nlohmann::ordered_json {
-        if (value.empty()) return nullptr;
-        return latin1ToUtf8(value);
-    };
-    nlohmann::ordered_json contacts = nlohmann::ordered_json::array();
-    for (const std::string& contact : d.contacts)
-        contacts.push_back(latin1ToUtf8(contact));
-    return {
-        {"kind", diagnosisKindName(d.kind)},
-        {"message", latin1ToUtf8(d.message)},
-        {"chip", text(d.chipText)},
-        {"pin", d.pin > 0 ? nlohmann::ordered_json(d.pin) : nlohmann::ordered_json(nullptr)},
-        {"pinText", text(d.pinText)},
-        {"net", contacts},
-        {"row", d.row >= 0 ? nlohmann::ordered_json(d.row + 1) : nlohmann::ordered_json(nullptr)},
-        {"instruction", text(d.instruction)},
-        {"cycle", text(d.cycle)},
-        {"phase", text(d.phase)},
-        {"text", latin1ToUtf8(d.text)},
-    };
-}
-
-} // namespace
-
-nlohmann::ordered_json reportJson(const RunReport& r) {
-    nlohmann::ordered_json messages = nlohmann::ordered_json::array();
-    for (const RunMessage& m : r.messages)
-        messages.push_back({{"caption", latin1ToUtf8(m.caption)}, {"text", latin1ToUtf8(m.text)}});
-    nlohmann::ordered_json diagnostics = nlohmann::ordered_json::array();
-    for (const Diagnosis& d : r.diagnoses)
-        diagnostics.push_back(diagnosisJson(d));
-    if (r.result == "scheme-error" || r.result == "ram-error" || r.result == "usage-error")
-        return {{"result", r.result}, {"messages", messages}, {"diagnostics", diagnostics}};
-    nlohmann::ordered_json display = nlohmann::ordered_json::array();
-    for (const std::string& line : r.display)
-        display.push_back(latin1ToUtf8(line));
-    return {
-        {"result", r.result},
-        {"registers",
-         {{"A", r.A},
-          {"B", r.B},
-          {"C", r.C},
-          {"D", r.D},
-          {"F", r.F},
-          {"IE", r.IE},
-          {"PC", r.PC},
-          {"SP", r.SP},
-          {"MP", r.MP}}},
-        {"flags", {{"CY", r.CY}, {"Z", r.Z}, {"IE", r.IE}}},
-        {"steps", r.steps},
-        {"segments", r.segments},
-        {"display", display},
-        {"messages", messages},
-        {"diagnostics", diagnostics},
-    };
-}
-
-void writeReportText(std::ostream& out, const RunReport& r) {
-    out << "result: " << r.result << '\n'
-        << "registers: A=" << r.A << " B=" << r.B << " C=" << r.C << " D=" << r.D << " F=" << r.F
-        << " IE=" << r.IE << " PC=" << r.PC << " SP=" << r.SP << " MP=" << r.MP << '\n'
-        << "flags: CY=" << r.CY << " Z=" << r.Z << " IE=" << r.IE << '\n'
-        << "steps: " << r.steps << '\n'
-        << "segments:";
-    for (const std::string& lit : r.segments)
-        out << ' ' << (lit.empty() ? "-" : lit);
-    out << '\n' << "display:\n";
-    for (const std::string& line : r.display)
-        out << latin1ToUtf8(line) << '\n';
-    for (const Diagnosis& d : r.diagnoses)
-        out << "diagnosis: " << latin1ToUtf8(d.text) << '\n';
-}
-
-std::string latin1ToUtf8(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x80) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 std::vector<std::string> splitProgramRows(const std::string& text) {

@@ -145,12 +145,17 @@ class Simulator : private CpuServices, private DiagnosisSink {
     CpuState& cpu() { return *m_cpu; }
     CompiledProgram& program() { return m_program; }
     Options& options() { return m_options; }
+    const Options& options() const { return m_options; }
     RunFlags& flags() { return m_flags; }
+    const RunFlags& flags() const { return m_flags; }
     KeyState& keys() { return m_keys; }
     const DisplayState& display() const { return m_display; }
     BoardControl& board() { return m_board; }
+    /// The program editor the simulator reads its rows from and marks rows in.
+    ProgramEditor& editor() { return m_editor; }
     /// The board simulation this simulator owns, or nullptr when it runs on an outside board.
     BoardSimulation* boardSimulation();
+    const BoardSimulation* boardSimulation() const;
     /// How the last run ended.
     RunEnd lastRunEnd() const { return m_lastEnd; }
     /// Instructions executed since the simulator was created.

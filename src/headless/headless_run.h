@@ -1,11 +1,11 @@
 #pragma once
 
 #include "board/diagnosis.h"
+#include "headless/report.h"
 
 #include <cstdint>
 #include <iosfwd>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,15 +85,6 @@ struct RunReport {
     std::optional<int> value(const std::string& name) const;
 };
 
-/// Exit statuses of velkor-run.
-namespace runexit {
-inline constexpr int kEnd = 0;            ///< the program ran past its last line
-inline constexpr int kSyntaxError = 1;    ///< the assembler refused the program
-inline constexpr int kBoardOrRuntime = 2; ///< connection, simulation or runtime error
-inline constexpr int kLimit = 3;          ///< step limit or timeout
-inline constexpr int kUsage = 64;         ///< bad usage or an unreadable file
-} // namespace runexit
-
 /// Runs a program headless on the same core as the window, in the window's
 /// order: start-up, the board (scheme load or copy), RAM contents, then the Run
 /// command. Message boxes are collected in the report and, if `messageLog` is
@@ -101,15 +92,6 @@ inline constexpr int kUsage = 64;         ///< bad usage or an unreadable file
 /// own, so calls on different threads do not interfere.
 RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog = nullptr);
 
-/// The report as one JSON object (result, registers, flags, steps, segments,
-/// display, messages, diagnostics); a scheme that could not be loaded gives
-/// only result, messages and diagnostics. Display bytes above 127 are Latin-1 and become UTF-8.
-nlohmann::ordered_json reportJson(const RunReport& report);
-/// The report as velkor-run prints it without --json.
-void writeReportText(std::ostream& out, const RunReport& report);
-
-/// Latin-1 text (the display, the program's texts) as UTF-8.
-std::string latin1ToUtf8(const std::string& text);
 /// Splits a program file's text into editor rows: lines end with CR LF or LF;
 /// a final line break does not start another row.
 std::vector<std::string> splitProgramRows(const std::string& text);

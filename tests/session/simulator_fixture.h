@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cpu/simulator.h"
+#include "session/simulator.h"
 #include "fakes/fake_board_control.h"
 #include "fakes/fake_editor.h"
 #include "fakes/fake_host.h"

@@ -1,0 +1,52 @@
+#pragma once
+
+// Pieces of the main window shared by its construction (main_form.cpp) and its
+// layout (main_form_layout.cpp).
+
+#include <QFont>
+#include <QObject>
+#include <array>
+#include <functional>
+
+namespace velkor::form_parts {
+
+/// The tool bar's command buttons in the host's order (CommandButton).
+inline constexpr std::array<const char*, 5> kCommandButtonNames{
+    "SyntaxButton", "ResetButton", "RunButton", "StepButton", "StopButton"};
+
+/// The window's sans-serif font (standing in for the original face) at a pixel size.
+QFont sansFont(int pixels, bool bold = false);
+/// The monospaced font of the text display at a pixel size.
+QFont monoFont(int pixels);
+
+// Mouse-down and mouse-up of one keypad button as the mouse events themselves
+// report them. QAbstractButton's pressed() and released() follow the button's
+// look instead: released() comes as soon as the mouse slides off a held
+// button, and pressed() again when it slides back. A key counts as held from
+// mouse-down until mouse-up, wherever the mouse is then.
+class KeypadMouseFilter : public QObject {
+  public:
+    KeypadMouseFilter(QObject* parent, std::function<void()> down, std::function<void()> up)
+        : QObject(parent), m_down(std::move(down)), m_up(std::move(up)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: // a quick second click is a mouse-down too
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) m_down();
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) m_up();
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_down;
+    std::function<void()> m_up;
+};
+
+} // namespace velkor::form_parts
