@@ -110,9 +110,6 @@ void writeReportText(std::ostream& out, const RunReport& report);
 
 /// Latin-1 text (the display, the program's texts) as UTF-8.
 std::string latin1ToUtf8(const std::string& text);
-/// Splits a program file's text into editor rows: lines end with CR LF or LF;
-/// a final line break does not start another row.
-std::vector<std::string> splitProgramRows(const std::string& text);
 /// Reads a whole regular file of at most `maxBytes`; nullopt for anything
 /// else (missing, a directory, a device or pipe, too large, unreadable).
 std::optional<std::string> readRegularFile(const std::string& path,
