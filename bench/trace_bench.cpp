@@ -7,6 +7,7 @@
 #include "cli/velkor_run.h"
 #include "session/simulator.h"
 #include "editor/scheme_file.h"
+#include "machine/program_text.h"
 #include "trace/bus_recorder.h"
 #include "trace/watch_points.h"
 
@@ -26,7 +27,7 @@ std::string readExample(const std::string& name) {
 
 void runRamTest(benchmark::State& state, bool record) {
     bench::QuietHost host;
-    bench::RowsEditor editor(splitProgramRows(readExample("ram_test.asm")));
+    bench::RowsEditor editor(decodeProgramRows(readExample("ram_test.asm")));
     NullRegisterView view;
     auto sim = std::make_unique<Simulator>(host, editor, view);
     sim->FormCreate();

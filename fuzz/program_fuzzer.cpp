@@ -12,6 +12,7 @@
 #include "fakes/fake_board_control.h"
 #include "fakes/fake_editor.h"
 #include "fuzz_host.h"
+#include "machine/program_text.h"
 
 #include <iterator>
 #include <string>
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace velkor;
     fuzzing::WaitEndingHost host;
     testing::FakeProgramEditor editor(
-        splitProgramRows(std::string(reinterpret_cast<const char*>(data), size)));
+        decodeProgramRows(std::string(reinterpret_cast<const char*>(data), size)));
     testing::FakeRegisterView view;
     Simulator sim(host, editor, view);
     std::size_t typed = 0;

@@ -16,6 +16,7 @@
 #include "machine/host.h"
 #include "machine/options.h"
 #include "machine/program_editor.h"
+#include "machine/program_text.h"
 #include "session/session.h"
 
 #include <array>
@@ -141,7 +142,8 @@ EM_JS(int, js_save_scheme, (), {
 EM_JS(void, js_describe_controls, (const char* optionsMenu, const char* palette),
       { Module.velkor.describeControls(UTF8ToString(optionsMenu), UTF8ToString(palette)); });
 
-// Row texts are Latin-1 in the core and UTF-8 on the JavaScript boundary.
+// Messages, displays and drawn texts are Latin-1 in the core and UTF-8 on the
+// JavaScript boundary.
 std::string toUtf8(const std::string& latin1) {
     std::string out;
     for (const char ch : latin1) {
@@ -151,24 +153,6 @@ std::string toUtf8(const std::string& latin1) {
         } else {
             out += static_cast<char>(0xC0 | (c >> 6));
             out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::string fromUtf8(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0xC0 && c < 0xE0 && i + 1 < utf8.size()) {
-            const int code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-            out += code < 256 ? static_cast<char>(code) : '?';
-            ++i;
-        } else if (c >= 0x80) {
-            // Outside Latin-1: one stand-in per character, skipping its continuation bytes.
-            if (c >= 0xC0) out += '?';
-        } else {
-            out += static_cast<char>(c);
         }
     }
     return out;
@@ -216,7 +200,7 @@ class WebProgramEditor : public ProgramEditor {
     int rowCount() const override { return js_editor_row_count(); }
     std::string rowText(int row) const override {
         char* text = js_editor_row_text(row);
-        std::string result = fromUtf8(text);
+        std::string result(text);
         std::free(text);
         return result;
     }
@@ -402,6 +386,9 @@ struct WebWindow : SessionHost {
             if (view.checked[i]) checks |= 1 << i;
         js_show_options(checks, view.busMode);
     }
+
+    /// The editor text velkor_program_text last handed the page.
+    std::string programText;
 };
 
 /// The option flags in the order of their bits in velkor_options.
@@ -411,6 +398,8 @@ constexpr std::array<int Options::*, 5> kOptionBits{&Options::syncBus, &Options:
 
 /// Where the board passes between the core and the page's local storage.
 constexpr const char* kStoredScheme = "/stored.sch";
+/// Where the page puts a program file it opens for velkor_program_text.
+constexpr const char* kOpenedProgram = "/opened.asm";
 
 } // namespace velkor
 
@@ -589,5 +578,19 @@ EMSCRIPTEN_KEEPALIVE void velkor_describe_controls() {
                    '\t' + row.caption + '\t' + row.hint + '\t' + std::to_string(row.kind) + '\n';
     }
     velkor::js_describe_controls(menu.c_str(), palette.c_str());
+}
+/// The editor text (UTF-8 rows joined by LF) of the program file the page put at
+/// kOpenedProgram, read as the window reads program files; valid until the next
+/// call. Null when the file cannot be read.
+EMSCRIPTEN_KEEPALIVE const char* velkor_program_text(WebWindow* w) {
+    std::vector<std::string> rows;
+    std::string error;
+    if (!velkor::readProgramFile(velkor::kOpenedProgram, rows, error)) return nullptr;
+    w->programText.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) w->programText += '\n';
+        w->programText += rows[i];
+    }
+    return w->programText.c_str();
 }
 }

@@ -7,6 +7,7 @@
 #include "app/tool_icons.h"
 #include "assembler/assembler.h"
 #include "editor/palette.h"
+#include "machine/program_text.h"
 #include "trace/bus_recorder.h"
 #include "trace/watch_points.h"
 
@@ -584,15 +585,15 @@ void TMainForm::ToolsBusAnalyserClick() {
         BusAnalyserWindow::Hooks hooks;
         hooks.rowText = [this](int row) {
             return row < m_programEditor->rowCount()
-                       ? QString::fromLatin1(m_programEditor->rowText(row).c_str())
+                       ? QString::fromStdString(m_programEditor->rowText(row))
                        : QString();
         };
         hooks.selectRow = [this](int row) {
             if (row >= m_programEditor->rowCount()) return;
             int start = 0;
             for (int r = 0; r < row; ++r)
-                start += static_cast<int>(m_programEditor->rowText(r).size()) + 2;
-            m_programEditor->select(start, static_cast<int>(m_programEditor->rowText(row).size()));
+                start += editorLength(m_programEditor->rowText(r)) + 2;
+            m_programEditor->select(start, editorLength(m_programEditor->rowText(row)));
         };
         hooks.pickContact = [this](bool on) { m_pickingContact = on; };
         m_analyser = new BusAnalyserWindow(simulator(), *m_recorder, std::move(hooks), this);

@@ -1,25 +1,13 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace velkor {
 
-/// Text of a file's bytes: UTF-8 where the bytes form valid UTF-8, each byte that
-/// does not read as Latin-1 (so files written in a single-byte code page still
-/// load). A leading UTF-8 byte order mark is dropped.
-QString decodeProgramBytes(const QByteArray& bytes);
-
-/// The lines of a text: a line ends at CR LF, LF or a lone CR; a final line
-/// break does not start another line, so "" has no lines and "a\r\n" one.
-QStringList splitProgramLines(const QString& text);
-
-/// The bytes of a program file: every line in UTF-8 followed by CR LF.
-QByteArray encodeProgramLines(const QStringList& lines);
-
-/// Reads a program file into `lines`. On failure returns false, leaves `lines`
-/// alone and puts a message for the user into `error`.
+/// Reads a program file (see decodeProgramRows) into `lines`. On failure
+/// returns false, leaves `lines` alone and puts a message for the user into
+/// `error`.
 bool readProgramFile(const QString& path, QStringList& lines, QString& error);
 
 /// Writes a program file with saveFileContents: a failed save keeps the previous

@@ -95,8 +95,7 @@ int QtProgramEditor::rowCount() const {
 std::string QtProgramEditor::rowText(int row) const {
     const QTextBlock block = m_edit.document()->findBlockByNumber(row);
     if (!block.isValid()) return {};
-    // toLatin1 turns every character outside Latin-1 into '?'.
-    return block.text().toLatin1().toStdString();
+    return block.text().toStdString();
 }
 
 int QtProgramEditor::qtPosition(int coreOffset) const {

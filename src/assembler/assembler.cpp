@@ -1,6 +1,7 @@
 #include "assembler/assembler.h"
 
 #include "assembler/tokenizer.h"
+#include "machine/program_text.h"
 #include "machine/text.h"
 
 #include <array>
@@ -38,7 +39,7 @@ void MarkErrorRow(ProgramEditor& editor, const CompiledProgram& program, int row
     editor.setSelectionVisible(true);
     const std::size_t r = static_cast<std::size_t>(row);
     const int start = r < program.RowStarts.size() ? listNumber(program.RowStarts[r]) : 0;
-    editor.select(start, static_cast<int>(editor.rowText(row).size()));
+    editor.select(start, editorLength(editor.rowText(row)));
 }
 
 void Assembler::reportRowError(ProgramEditor& editor, Host& host, int row,
@@ -62,7 +63,7 @@ int Assembler::AssembleProgram(ProgramEditor& editor, Host& host) {
         long long offset = 0;
         starts.push_back("0");
         for (int r = 1; r < rows; ++r) {
-            offset += static_cast<long long>(editor.rowText(r - 1).size()) + 2;
+            offset += editorLength(editor.rowText(r - 1)) + 2;
             starts.push_back(std::to_string(offset));
         }
     }
@@ -80,7 +81,8 @@ int Assembler::AssembleProgram(ProgramEditor& editor, Host& host) {
     m_refIndex = &refIndex;
 
     for (int row = 0; row < rows && !error; ++row) {
-        SplitSourceLine(editor.rowText(row), tokens);
+        // The one place where rows become the assembler's Latin-1 text.
+        SplitSourceLine(assemblerRow(editor.rowText(row)), tokens);
         for (std::size_t t = 0; t < tokens.size(); ++t) {
             const std::string& token = tokens[t];
             if (token[0] == ';') break;

@@ -1,6 +1,7 @@
 #include "cli/velkor_run.h"
 
 #include "cli/command_line.h"
+#include "machine/program_text.h"
 #include "trace/bus_recorder.h"
 #include "trace/trace_export.h"
 
@@ -49,12 +50,11 @@ int runVelkor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (setup.watch.size() > static_cast<std::size_t>(kMaxWatchPoints))
         return usageError(app, kUsage, "at most 8 --watch points", err);
 
-    const auto text = readRegularFile(program);
-    if (!text) {
-        err << "velkor-run: cannot read program file " << program << '\n';
+    std::string readError;
+    if (!readProgramFile(program, setup.rows, readError)) {
+        err << "velkor-run: " << readError << '\n';
         return runexit::kUsage;
     }
-    setup.rows = splitProgramRows(*text);
     if (!scheme.empty()) setup.scheme = scheme;
 
     const RunReport report = runHeadless(setup, &err);

@@ -2,6 +2,7 @@
 
 #include "board/board.h"
 #include "grade/bus_check.h"
+#include "machine/program_text.h"
 
 #include <cstdio>
 #include <regex>
@@ -82,7 +83,7 @@ SubmissionFiles locateSubmission(const Assignment& assignment, const fs::path& p
     const fs::path program = folder ? path / assignment.programFile : path;
     const auto text = submissionFile(program, files.error);
     if (!text) return files;
-    files.rows = splitProgramRows(*text);
+    files.rows = decodeProgramRows(*text);
     if (assignment.fixedScheme) {
         files.scheme = assignment.fixedScheme->string();
     } else if (assignment.schemeFile) {

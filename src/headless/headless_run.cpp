@@ -275,20 +275,6 @@ RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
     return report;
 }
 
-std::vector<std::string> splitProgramRows(const std::string& text) {
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string row = text.substr(start, end - start);
-        if (!row.empty() && row.back() == '\r') row.pop_back();
-        rows.push_back(std::move(row));
-        start = end + 1;
-    }
-    return rows;
-}
-
 std::optional<std::string> readRegularFile(const std::string& path, std::uintmax_t maxBytes) {
     std::string text;
     if (readFileUpTo(path, static_cast<std::size_t>(maxBytes), text) != FileReadResult::Read)

@@ -92,9 +92,6 @@ struct RunReport {
 /// own, so calls on different threads do not interfere.
 RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog = nullptr);
 
-/// Splits a program file's text into editor rows: lines end with CR LF or LF;
-/// a final line break does not start another row.
-std::vector<std::string> splitProgramRows(const std::string& text);
 /// Reads a whole regular file of at most `maxBytes`; nullopt for anything
 /// else (missing, a directory, a device or pipe, too large, unreadable).
 std::optional<std::string> readRegularFile(const std::string& path,

@@ -58,11 +58,17 @@ bool isPermissionError(std::error_code error) {
 
 } // namespace
 
-FileReadResult readFileUpTo(const std::string& path, std::size_t maxBytes, std::string& text) {
-    std::error_code ignored;
-    if (!fs::is_regular_file(fs::status(path, ignored))) return FileReadResult::NotRead;
+FileReadResult readFileUpTo(const std::string& path, std::size_t maxBytes, std::string& text,
+                            FileReadFailure* failure) {
+    const auto notRead = [failure](bool opened, std::error_code error) {
+        if (failure) *failure = {opened, error};
+        return FileReadResult::NotRead;
+    };
+    std::error_code status;
+    if (!fs::is_regular_file(fs::status(path, status))) return notRead(false, status);
+    errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return FileReadResult::NotRead;
+    if (!file) return notRead(false, lastError());
     // Bounded also while reading: the file may grow after it was looked at.
     std::string content;
     char buffer[4096];
@@ -74,9 +80,12 @@ FileReadResult readFileUpTo(const std::string& path, std::size_t maxBytes, std::
         }
         content.append(buffer, n);
     }
-    const bool ok = std::ferror(file) == 0;
+    if (std::ferror(file) != 0) {
+        const std::error_code error = lastError();
+        std::fclose(file);
+        return notRead(true, error);
+    }
     std::fclose(file);
-    if (!ok) return FileReadResult::NotRead;
     text = std::move(content);
     return FileReadResult::Read;
 }

@@ -16,11 +16,18 @@ enum class FileReadResult {
     TooLarge, ///< a regular file longer than the limit
 };
 
+/// Why readFileUpTo did not read a file (NotRead).
+struct FileReadFailure {
+    bool opened = false;   ///< the file was opened and reading it failed
+    std::error_code error; ///< the system's reason; none for a file that exists but is not regular
+};
+
 /// Reads the whole regular file at `path` (links followed) into `text` when it
 /// holds at most `maxBytes` bytes; `text` is left alone otherwise. Devices and
 /// pipes are not opened, so an endless source such as /dev/zero is refused
-/// before a byte is read.
-FileReadResult readFileUpTo(const std::string& path, std::size_t maxBytes, std::string& text);
+/// before a byte is read. When not read, `failure` (if given) says why.
+FileReadResult readFileUpTo(const std::string& path, std::size_t maxBytes, std::string& text,
+                            FileReadFailure* failure = nullptr);
 
 /// The steps of a save that depend on the user's rights on the file system.
 /// The default asks the operating system; tests derive from it to act as a user

@@ -10,15 +10,17 @@ inline constexpr int kColorBlack = 0;
 inline constexpr int kColorRed = 255;
 
 /// The program editor as the core sees it. Offsets address the whole text with
-/// every line break counted as two characters; rows are counted from 0. Row texts
-/// are single-byte (Latin-1) characters.
+/// every line break counted as two characters and a row's characters counted in
+/// the editor's own units (UTF-16 code units, see editorLength); rows are
+/// counted from 0.
 class ProgramEditor {
   public:
     virtual ~ProgramEditor() = default;
 
     /// Number of rows of the text.
     virtual int rowCount() const = 0;
-    /// Text of one row, without its line break.
+    /// Text of one row in UTF-8, without its line break. What the row means to
+    /// the assembler is read through assemblerRow.
     virtual std::string rowText(int row) const = 0;
     /// Selects `length` characters from offset `start` (the caret ends at the end).
     virtual void select(int start, int length) = 0;

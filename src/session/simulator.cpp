@@ -2,6 +2,7 @@
 
 #include "assembler/assembler.h"
 #include "machine/instruction_set.h"
+#include "machine/program_text.h"
 #include "machine/text.h"
 #include "session/board_control.h"
 
@@ -408,7 +409,7 @@ void Simulator::diagnosis(const Diagnosis& board) {
     const int pc = m_cpu->PC;
     if (m_flags.runActive != 0 && pc >= 0 && pc < m_program.codeLineCount()) {
         d.row = listNumber(m_program.CodeRows[static_cast<std::size_t>(pc)]);
-        d.instruction = trimmed(m_editor.rowText(d.row));
+        d.instruction = trimmed(latin1Row(m_editor.rowText(d.row)));
         d.cycle = m_sequencer.cycleName();
         d.phase = m_sequencer.phaseName();
         const BoardSimulation* simulation = boardSimulation();
@@ -554,7 +555,7 @@ void Simulator::HighlightLine(int row) {
                           ? listNumber(m_program.RowStarts[static_cast<std::size_t>(row)])
                           : 0;
     const int length =
-        row >= 0 && row < m_editor.rowCount() ? static_cast<int>(m_editor.rowText(row).size()) : 0;
+        row >= 0 && row < m_editor.rowCount() ? editorLength(m_editor.rowText(row)) : 0;
     m_editor.select(start, length);
     m_flags.highlightStart = start;
     m_flags.highlightLength = length;
@@ -618,7 +619,7 @@ int Simulator::caretRow(int& rowStart) const {
     const int caret = m_editor.selectionStart();
     int sum = 0;
     for (int row = 0; row < m_editor.rowCount(); ++row) {
-        const int length = static_cast<int>(m_editor.rowText(row).size());
+        const int length = editorLength(m_editor.rowText(row));
         sum += length + 2;
         if (caret < sum) {
             rowStart = sum - length - 2;
@@ -648,7 +649,7 @@ void Simulator::BreakButtonClick() {
     int start = 0;
     const int row = caretRow(start);
     if (row < 0) return;
-    const int length = static_cast<int>(m_editor.rowText(row).size());
+    const int length = editorLength(m_editor.rowText(row));
     if (length > 0) {
         m_editor.select(start, length + 2);
         m_editor.setSelectionColor(kColorRed);
@@ -667,7 +668,7 @@ void Simulator::ClearBreakButtonClick() {
     int start = 0;
     const int row = caretRow(start);
     if (row < 0) return;
-    const int length = static_cast<int>(m_editor.rowText(row).size());
+    const int length = editorLength(m_editor.rowText(row));
     m_editor.select(start, length + 2);
     m_editor.setSelectionColor(kColorBlack);
     m_editor.select(caret, 0);
@@ -688,7 +689,7 @@ void Simulator::ClearBreakAllButtonClick() {
     const int caret = m_editor.selectionStart();
     int total = 0;
     for (int row = 0; row < m_editor.rowCount(); ++row)
-        total += static_cast<int>(m_editor.rowText(row).size()) + 2;
+        total += editorLength(m_editor.rowText(row)) + 2;
     m_editor.select(0, total);
     m_editor.setSelectionColor(kColorBlack);
     m_editor.select(0, 0);

@@ -80,6 +80,7 @@ class MainFormTest : public QObject {
     void saveOnNewProgramAsksForANameThenSavesSilently();
     void openLoadsFileSetsCaptionAndHandsFolderOn();
     void openResetsColoursAndModifiedFlag();
+    void openThenSaveKeepsCharactersBeyondLatin1();
     void failedOpenAndSaveChangeNothing();
     void newAsksToSaveAndEmptiesTheEditor();
     void closePrompts();
@@ -88,7 +89,7 @@ class MainFormTest : public QObject {
     void editorOffsetsCountLineBreaksTwice();
     void editorFormattingKeepsModifiedFlag();
     void editorUndoStepsAreThoseOfAPlainEditor();
-    void editorRowTextsAreLatin1();
+    void editorRowTextsAreUtf8();
     void editorSelectionMovedWhileHiddenShowsWhenVisible();
     void keyEventsOfTheWindowReachTheKeyboardState();
     void hostAnswersFromScriptAndDrivesWidgets();
@@ -406,6 +407,26 @@ void MainFormTest::openResetsColoursAndModifiedFlag() {
     form.richEdit().textCursor().insertText("z");
     form.programEditor().select(0, 0);
     QCOMPARE(form.programEditor().selectionColor(), kColorBlack);
+}
+
+void MainFormTest::openThenSaveKeepsCharactersBeyondLatin1() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.asm");
+    const QByteArray bytes = "MVI A,'\xC3\xA9' ; \xE2\x82\xAC \xC4\x8D \xF0\x9F\x98\x80\r\n"
+                             "foo\r\n";
+    writeFile(path, bytes);
+    ScriptedForm form;
+    form.openChoices.push_back(path);
+    form.FileOpenClick();
+    // The error row is found by offsets that count the characters before it
+    // as the editor does (the emoji is two of them).
+    form.SyntaxButtonClick();
+    QCOMPARE(form.host().shownMessages.back().text, std::string("Row 2\nUnknown instruction!"));
+    QCOMPARE(form.richEdit().textCursor().selectedText(), QStringLiteral("foo"));
+    form.FileSaveClick();
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), bytes);
 }
 
 void MainFormTest::failedOpenAndSaveChangeNothing() {
@@ -812,11 +833,11 @@ void MainFormTest::editorSelectionMovedWhileHiddenShowsWhenVisible() {
     QCOMPARE(editor.selectionStart(), 6);
 }
 
-void MainFormTest::editorRowTextsAreLatin1() {
+void MainFormTest::editorRowTextsAreUtf8() {
     QPlainTextEdit edit;
     QtProgramEditor editor(edit);
     edit.setPlainText(QString::fromUtf8("mov a,'é' ; ž€"));
-    QCOMPARE(editor.rowText(0), std::string("mov a,'\xE9' ; ??"));
+    QCOMPARE(editor.rowText(0), std::string("mov a,'\xC3\xA9' ; \xC5\xBE\xE2\x82\xAC"));
 }
 
 void MainFormTest::keyEventsOfTheWindowReachTheKeyboardState() {

@@ -11,48 +11,6 @@
 namespace velkor {
 namespace {
 
-TEST(SplitProgramLines, EndsLinesAtCrLfLfAndLoneCr) {
-    struct Case {
-        const char* text;
-        QStringList lines;
-    };
-    const Case cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\r\n", {"a"}},
-        {"a\r\nb", {"a", "b"}},
-        {"a\nb\n", {"a", "b"}},
-        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
-        {"\r\n", {""}},
-        {"a\rb", {"a", "b"}},
-        {"a\n\r\nb", {"a", "", "b"}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(splitProgramLines(QString::fromLatin1(c.text)), c.lines) << c.text;
-    }
-}
-
-TEST(DecodeProgramBytes, ReadsUtf8AndFallsBackToLatin1PerByte) {
-    // Valid UTF-8 (e with acute, euro sign) decodes as UTF-8.
-    EXPECT_EQ(decodeProgramBytes("caf\xC3\xA9 \xE2\x82\xAC"), QString::fromUtf8("café €"));
-    // A lone Latin-1 byte is not UTF-8: it reads as that Latin-1 character.
-    EXPECT_EQ(decodeProgramBytes("caf\xE9;x"), QString::fromUtf8("café;x"));
-    // Both in one file: each byte sequence on its own terms.
-    EXPECT_EQ(decodeProgramBytes("\xE9\xC3\xA9"), QString::fromUtf8("éé"));
-    // Truncated, overlong and surrogate sequences fall back byte by byte.
-    EXPECT_EQ(decodeProgramBytes("a\xC3"), QString::fromUtf8("aÃ"));
-    EXPECT_EQ(decodeProgramBytes("\xC0\xAF"), QString::fromUtf8("À¯"));
-    EXPECT_EQ(decodeProgramBytes("\xED\xA0\x80").size(), 3);
-    // A byte order mark is dropped.
-    EXPECT_EQ(decodeProgramBytes("\xEF\xBB\xBFmov"), QStringLiteral("mov"));
-}
-
-TEST(EncodeProgramLines, WritesCrLfAfterEveryLine) {
-    EXPECT_EQ(encodeProgramLines({}), QByteArray());
-    EXPECT_EQ(encodeProgramLines({"mov a,1", "", "end"}), QByteArray("mov a,1\r\n\r\nend\r\n"));
-    EXPECT_EQ(encodeProgramLines({QString::fromUtf8("é")}), QByteArray("\xC3\xA9\r\n"));
-}
-
 TEST(ProgramFile, WriteThenReadGivesTheSameLines) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -61,6 +61,13 @@ TEST(AssembleAndRun, ProgramsRunToTheirEnd) {
          84,
          {{0x8000, 84}},
          {}},
+        {"UTF-8 rows: literals are Latin-1 codes, comments may hold any character",
+         {"MVI A,'\xC3\xA9' ; \xE2\x82\xAC \xC4\x8D", "table: BYTE '\xC3\xBC' ; \xF0\x9F\x98\x80",
+          "MVI B,0", "MMR C,B"},
+         0xE9,
+         0xFC,
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         CompiledProgram program;

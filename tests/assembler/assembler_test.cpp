@@ -19,8 +19,7 @@ class AssembleProgramTest : public ::testing::Test {
     }
     // The selection that marks a whole row.
     FakeProgramEditor::Selection rowSelection(int row) const {
-        return {editor.rowStart(row),
-                static_cast<int>(editor.rows[static_cast<std::size_t>(row)].size())};
+        return {editor.rowStart(row), editorLength(editor.rows[static_cast<std::size_t>(row)])};
     }
 
     CompiledProgram program;
@@ -48,6 +47,12 @@ TEST_F(AssembleProgramTest, ReportsTheFirstRowErrorSelectsTheRowAndFocusesTheEdi
         {"unknown instruction", {"; c", "", "foo A,B", "bar"}, "Row 3\nUnknown instruction!", 2},
         {"bad operand", {"lbl: INC Q"}, "Row 1\nIncorrect instruction parameters!", 0},
         {"glued label is a mnemonic", {"LABEL:MOV A,B"}, "Row 1\nUnknown instruction!", 0},
+        // A character without a Latin-1 code is no one-character literal.
+        {"literal beyond Latin-1",
+         {"MVI A,'\xE2\x82\xAC'"},
+         "Row 1\nIncorrect instruction parameters!",
+         0},
+        {"BYTE beyond Latin-1", {"BYTE '\xC4\x8D'"}, "Row 1\nIncorrect instruction parameters!", 0},
     };
     for (const auto& c : cases) {
         host = FakeHost{};
@@ -118,6 +123,16 @@ TEST_F(AssembleProgramTest, RowStartsCountTwoCharactersPerLineBreak) {
     EXPECT_EQ(program.RowStarts, (Strings{"0", "5", "7", "18"}));
     MarkErrorRow(editor, program, 2);
     EXPECT_EQ(editor.selection, (FakeProgramEditor::Selection{7, 9}));
+}
+
+TEST_F(AssembleProgramTest, RowStartsCountCharactersAsTheEditorDoes) {
+    // e acute and the euro sign are one unit each, the emoji two: row 1 is
+    // 16 units long, and the failing row 3 starts at 16 + 2 + 0 + 2.
+    EXPECT_EQ(assemble({"MVI A,'\xC3\xA9' ; \xE2\x82\xAC \xF0\x9F\x98\x80", "", "foo ; \xC4\x8D"}),
+              1);
+    EXPECT_EQ(program.RowStarts, (Strings{"0", "18", "20"}));
+    EXPECT_EQ(host.lastText(), "Row 3\nUnknown instruction!");
+    EXPECT_EQ(editor.selection, (FakeProgramEditor::Selection{20, 7}));
 }
 
 TEST_F(AssembleProgramTest, CollectsBreakRowsFromRedCodeRowsAndLeavesTheCaretAtZero) {

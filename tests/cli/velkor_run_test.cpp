@@ -236,10 +236,27 @@ TEST_F(VelkorRunTest, SchemeErrorsStopBeforeRunning) {
         [{"caption": "Error", "text": "File corrupted!"}], "diagnostics": []})"));
 }
 
-TEST_F(VelkorRunTest, ProgramRowsSplitOnCrLfAndLf) {
-    EXPECT_EQ(splitProgramRows("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(splitProgramRows("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
-    EXPECT_TRUE(splitProgramRows("").empty());
+TEST_F(VelkorRunTest, ReadsProgramFilesAsTheWindowDoes) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int a, b;
+    };
+    const Case cases[] = {
+        {"lone CR", "MVI A,0x11\rMVI B,0x22\r", 0x11, 0x22},
+        {"mixed line ends", "MVI A,0x11\nMVI B,0x22\r\n", 0x11, 0x22},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBFMVI A,'\xC3\xA9' ; \xE2\x82\xAC\r\nMVI B,2",
+         0xE9, 2},
+        {"Latin-1", "MVI A,'\xE9'\rMVI B,2 ; caf\xE9", 0xE9, 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run({file("p.asm", c.bytes), "--json"}), 0) << c.name << err;
+        EXPECT_EQ(json()["registers"]["A"], c.a) << c.name;
+        EXPECT_EQ(json()["registers"]["B"], c.b) << c.name;
+    }
+    // A syntax error names the row the window would.
+    EXPECT_EQ(run({file("p.asm", "MVI A,1\rfoo\r")}), 1);
+    EXPECT_EQ(err, "Syntax Error: Row 2\\nUnknown instruction!\n");
 }
 
 #ifdef VELKOR_RUN_EXE

@@ -110,6 +110,22 @@ TEST_F(GradeCommand, WritesEveryReportFileForOneSubmission) {
     EXPECT_TRUE(fs::file_size(dir / "junit.xml") > 0);
 }
 
+TEST_F(GradeCommand, AcceptsASubmissionWithCharactersBeyondAscii) {
+    // The correct solution with a UTF-8 character literal in A (which the
+    // assignment does not look at) and a comment beyond Latin-1, in a row
+    // ended by a lone CR.
+    const fs::path hello = kAssignments / "print_hello";
+    std::ifstream in(hello / "correct" / "hello.asm", std::ios::binary);
+    const std::string program(std::istreambuf_iterator<char>(in), {});
+    fs::create_directories(dir / "accents");
+    std::ofstream(dir / "accents" / "hello.asm", std::ios::binary)
+        << "        MVI A,'\xC3\xA9' ; \xE2\x82\xAC \xC4\x8D\r" << program;
+    const Graded g =
+        grade({(hello / "assignment.toml").string(), (dir / "accents").string(), "--json"});
+    EXPECT_EQ(g.status, gradeexit::kAllPassed) << g.err;
+    EXPECT_EQ(g.json["submissions"][0]["score"], 6) << g.json.dump();
+}
+
 TEST_F(GradeCommand, EveryReportCarriesWhatTheBusDidInstead) {
     // The faulty RAM test never moves MP on: every byte of the fill goes to 0x2000.
     const fs::path ram = kAssignments / "ram_test";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "machine/program_editor.h"
+#include "machine/program_text.h"
 
 #include <string>
 #include <utility>
@@ -8,9 +9,10 @@
 
 namespace velkor::testing {
 
-/// A ProgramEditor over a list of rows. Each row has one colour (that of its
-/// text); offsets count every line break as two characters, like the real
-/// editor. Selections, focus and flags are recorded for the test to inspect.
+/// A ProgramEditor over a list of UTF-8 rows. Each row has one colour (that of
+/// its text); offsets count a row in editor units (editorLength) and every line
+/// break as two characters, like the real editors. Selections, focus and flags are recorded for the
+/// test to inspect.
 class FakeProgramEditor : public ProgramEditor {
   public:
     struct Selection {
@@ -45,7 +47,7 @@ class FakeProgramEditor : public ProgramEditor {
     int rowStart(int row) const {
         int offset = 0;
         for (int r = 0; r < row; ++r)
-            offset += static_cast<int>(rows[static_cast<std::size_t>(r)].size()) + 2;
+            offset += editorLength(rows[static_cast<std::size_t>(r)]) + 2;
         return offset;
     }
 
@@ -54,7 +56,7 @@ class FakeProgramEditor : public ProgramEditor {
     int rowAt(int offset) const {
         int start = 0;
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            const int end = start + static_cast<int>(rows[r].size()) + 2;
+            const int end = start + editorLength(rows[r]) + 2;
             if (offset < end) return static_cast<int>(r);
             start = end;
         }

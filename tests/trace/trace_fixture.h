@@ -7,6 +7,7 @@
 #include "fakes/fake_editor.h"
 #include "fakes/fake_host.h"
 #include "fakes/recording_surface.h"
+#include "machine/program_text.h"
 #include "trace/bus_recorder.h"
 #include "trace/trace_export.h"
 
@@ -30,7 +31,7 @@ inline std::string readText(const std::string& path) {
 class RamTestRecording : public ::testing::Test {
   protected:
     FakeHost host;
-    FakeProgramEditor editor{splitProgramRows(readText(kExamples + "/ram_test.asm"))};
+    FakeProgramEditor editor{decodeProgramRows(readText(kExamples + "/ram_test.asm"))};
     FakeRegisterView view;
     RecordingSurface surface;
     std::unique_ptr<Simulator> sim = std::make_unique<Simulator>(host, editor, view);

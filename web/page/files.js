@@ -9,49 +9,6 @@ const VelkorFiles = (() => {
   // The core refuses longer schemes as corrupted; more is never read.
   const MAX_SCHEME_BYTES = 1 << 20;
 
-  // Length of the well-formed UTF-8 sequence at bytes[i], or 0.
-  function utf8Length(bytes, i) {
-    const b = bytes[i];
-    const length = b < 0x80 ? 1 : (b & 0xe0) === 0xc0 ? 2 : (b & 0xf0) === 0xe0 ? 3
-                 : (b & 0xf8) === 0xf0 ? 4 : 0;
-    if (length === 0 || i + length > bytes.length) return 0;
-    let value = length === 1 ? b : b & (0x7f >> length);
-    for (let k = 1; k < length; ++k) {
-      if ((bytes[i + k] & 0xc0) !== 0x80) return 0;
-      value = (value << 6) | (bytes[i + k] & 0x3f);
-    }
-    const smallest = [0, 0, 0x80, 0x800, 0x10000][length];
-    if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) return 0;
-    return length;
-  }
-
-  /// The text of a program file: UTF-8, with every byte that is no part of
-  /// UTF-8 read as the Latin-1 character it names (older files); a leading
-  /// byte order mark is dropped.
-  function decodeProgramBytes(bytes) {
-    const utf8 = new TextDecoder();
-    let text = '';
-    let i = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;
-    while (i < bytes.length) {
-      const length = utf8Length(bytes, i);
-      if (length === 0) { text += String.fromCharCode(bytes[i]); ++i; continue; }
-      text += length === 1 ? String.fromCharCode(bytes[i]) : utf8.decode(bytes.subarray(i, i + length));
-      i += length;
-    }
-    return text;
-  }
-
-  /// The rows of a file's text: every CR LF, LF or CR ends a row; after the
-  /// last line break there is a row only if text follows.
-  function splitProgramLines(text) {
-    const lines = text.split(/\r\n|\n|\r/);
-    if (lines[lines.length - 1] === '') lines.pop();
-    return lines;
-  }
-
-  /// The editor text of a program file's bytes.
-  const programText = (bytes) => splitProgramLines(decodeProgramBytes(bytes)).join('\n');
-
   /// The bytes of a program file: every row in UTF-8 followed by CR LF.
   function encodeProgramLines(lines) {
     return new TextEncoder().encode(lines.map((line) => line + '\r\n').join(''));
@@ -189,7 +146,7 @@ const VelkorFiles = (() => {
       if (file.bytes.length > MAX_PROGRAM_BYTES) {
         throw new Error(`Cannot read file "${file.name}". It is larger than 16 MiB.`);
       }
-      page.editor.setText(programText(file.bytes));
+      page.editor.setText(page.programText(file.bytes, file.name));
       page.editor.focus();
       program.adopt(file);
       caption(file.name);
@@ -215,7 +172,7 @@ const VelkorFiles = (() => {
     return { askToSaveChanges };
   }
 
-  return { install, programText, encodeProgramLines };
+  return { install, encodeProgramLines };
 })();
 
 if (typeof module !== 'undefined') module.exports = VelkorFiles;

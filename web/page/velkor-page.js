@@ -310,6 +310,14 @@ function startPage(module) {
                                       [window_, '/saved.sch'], { async: true });
     return failed ? null : module.FS.readFile('/saved.sch');
   };
+  // The editor text of a program file's bytes, read by the core's program reader.
+  const programText = (bytes, name) => {
+    module.FS.writeFile('/opened.asm', bytes);
+    const text = now('velkor_program_text');
+    module.FS.unlink('/opened.asm');
+    if (!text) throw new Error(`Cannot read file "${name}".`);
+    return module.UTF8ToString(text);
+  };
   let files = null;
   const menu = $('examples');
   for (const name of EXAMPLES) menu.insertAdjacentHTML('beforeend', `<option>${name}</option>`);
@@ -324,7 +332,7 @@ function startPage(module) {
     // data-loaded names the example once its board is in.
     delete menu.dataset.loaded;
     const [program, scheme] = await Promise.all([get('asm'), get('sch')]);
-    editor.setText(VelkorFiles.programText(program));
+    editor.setText(programText(program, `${name}.asm`));
     await loadScheme(scheme);
     menu.dataset.loaded = name;
   });
@@ -355,7 +363,7 @@ function startPage(module) {
     (await module.ccall('velkor_may_load_scheme', 'number', ['number'], [window_],
                         { async: true })) !== 0;
   module.page = { editor, command, loadScheme, isBusy: () => busy !== null, window: window_,
-                  askToSaveChanges, mayLoadScheme, velkor: module.velkor,
+                  askToSaveChanges, mayLoadScheme, velkor: module.velkor, programText,
                   messageBox, runActive, schemeBytes, schemeText, restoreScheme, setOptions,
                   options: () => now('velkor_options'),
                   schemeChanged: () => now('velkor_scheme_changed') !== 0 };

@@ -308,14 +308,14 @@ test('without the file pickers a program opens from a file input and saves as a 
   });
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'velkor-files-'));
   try {
-    // UTF-8 text, one byte that is no UTF-8 (Latin-1 e acute), CR LF rows.
+    // UTF-8 text (also beyond Latin-1), one byte that is no UTF-8 (Latin-1 e acute), CR LF rows.
     const file = path.join(folder, 'lab.asm');
-    fs.writeFileSync(file, Buffer.concat([Buffer.from('MVI A,1 ; caf\u00e9\r\nMVI B,2 ; '),
+    fs.writeFileSync(file, Buffer.concat([Buffer.from('MVI A,1 ; caf\u00e9 \u20ac\r\nMVI B,2 ; '),
                                           Buffer.from([0xe9]), Buffer.from('\r\n')]));
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#openProgram')]);
     await chooser.accept([file]);
     await page.waitForFunction(() => Module.page.editor.text() !== '');
-    assert.strictEqual(await editorText(page), 'MVI A,1 ; caf\u00e9\nMVI B,2 ; \u00e9');
+    assert.strictEqual(await editorText(page), 'MVI A,1 ; caf\u00e9 \u20ac\nMVI B,2 ; \u00e9');
     assert.strictEqual(await page.title(), 'lab.asm - Velkor');
 
     const downloads = path.join(folder, 'downloads');
@@ -324,7 +324,7 @@ test('without the file pickers a program opens from a file input and saves as a 
     await page.click('#saveProgram');
     const saved = path.join(downloads, 'lab.asm');
     for (let i = 0; i < 100 && !fs.existsSync(saved); ++i) await new Promise((r) => setTimeout(r, 50));
-    assert.strictEqual(fs.readFileSync(saved, 'utf8'), 'MVI A,1 ; caf\u00e9\r\nMVI B,2 ; \u00e9\r\n');
+    assert.strictEqual(fs.readFileSync(saved, 'utf8'), 'MVI A,1 ; caf\u00e9 \u20ac\r\nMVI B,2 ; \u00e9\r\n');
     assert.strictEqual(await page.evaluate(() => Module.page.editor.modified()), false);
     assert.deepStrictEqual(errors, []);
   } finally {
