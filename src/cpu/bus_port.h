@@ -1,18 +1,8 @@
 #pragma once
 
-namespace velkor {
+#include "machine/bus_contract.h"
 
-/// Control words of the bus (bit 0 MW, 1 MR, 2 IW, 3 IR, 4 IA; a 0 bit is active).
-inline constexpr int kControlIdle = 31;
-inline constexpr int kControlMemoryWrite = 30;
-inline constexpr int kControlMemoryRead = 29;
-inline constexpr int kControlIoWrite = 27;
-inline constexpr int kControlIoRead = 23;
-inline constexpr int kControlAcknowledge = 15;
-/// Bits of `readBusData()`.
-inline constexpr int kBusDataMask = 0xFF;
-inline constexpr int kBusIT = 0x100;
-inline constexpr int kBusRY = 0x8000;
+namespace velkor {
 
 /// The CPU side's view of the board's bus coupling: the four bus operations and
 /// the data-driving flag. The first three settle the board and return 0, or 1

@@ -1,6 +1,7 @@
 #include "trace/watch_points.h"
 
 #include "board/chip_catalogue.h"
+#include "machine/bus_contract.h"
 
 #include <cctype>
 #include <charconv>
@@ -9,13 +10,11 @@ namespace velkor {
 
 namespace {
 
-constexpr const char* kControlNames[] = {"MW", "MR", "IW", "IR", "IA", "IT", "RY", "BQ", "BA"};
-
 std::string fixedContactName(int index) {
     using namespace contact;
     if (index < kData) return "AB" + std::to_string(15 - index);
     if (index < kControl) return "DB" + std::to_string(7 - (index - kData));
-    if (index < kGnd) return kControlNames[index - kControl];
+    if (index < kGnd) return control::kNames[static_cast<std::size_t>(index - kControl)];
     if (index < kVcc) return "GND";
     if (index < kKeyColumn) return "+5V";
     if (index < kKeyRow) return "COLUMN" + std::to_string(index - kKeyColumn + 1);
