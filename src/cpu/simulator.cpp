@@ -13,11 +13,6 @@ namespace {
 
 constexpr const char* kRuntimeError = "Runtime Error";
 
-// Opcodes of the six instructions that run bus cycles (SMI, LMI, SMR, LMR, OUT, INN).
-bool isBusOpcode(int opcode) {
-    return (opcode >= 26 && opcode <= 29) || opcode == 45 || opcode == 46;
-}
-
 // A source row without the blanks around it.
 std::string trimmed(const std::string& row) {
     const auto first = row.find_first_not_of(" \t\r\n");
@@ -237,7 +232,7 @@ void Simulator::openSteppedCycle(int line) {
     if (m_options.microStep == 0) return;
     const std::string& code = m_program.CodeLines[static_cast<std::size_t>(line)];
     const int opcode = code.empty() ? 0 : static_cast<signed char>(code[0]);
-    if (isBusOpcode(opcode)) {
+    if (isBusInstruction(opcode)) {
         m_host.setMicroHelp("Setting address");
         m_cpu->busPhase = 1;
     } else {
