@@ -96,27 +96,7 @@ std::string chipPinName(const PlacedChip& chip, int pin) {
 }
 
 std::string contactName(GridPoint point) {
-    const int index = fixedContactAt(point);
-    if (index >= contact::kAddress && index < contact::kData)
-        return "A" + std::to_string(15 - (index - contact::kAddress));
-    if (index >= contact::kData && index < contact::kControl)
-        return "D" + std::to_string(7 - (index - contact::kData));
-    if (index >= contact::kControl && index < contact::kGnd)
-        return control::kNames[idx(index - contact::kControl)];
-    if (index >= contact::kGnd && index < contact::kVcc) return "GND";
-    if (index >= contact::kVcc && index < contact::kKeyColumn) return "+5V";
-    if (index >= contact::kKeyColumn && index < contact::kKeyRow)
-        return "COLUMN " + std::to_string(index - contact::kKeyColumn + 1);
-    if (index >= contact::kKeyRow && index < contact::kSegment)
-        return "ROW " + std::to_string(4 - (index - contact::kKeyRow));
-    if (index >= contact::kSegment && index < contact::kSelect) {
-        const int k = index - contact::kSegment;
-        return "display " + std::to_string(k / 8 + 1) + " segment " +
-               std::string(1, static_cast<char>('a' + k % 8));
-    }
-    if (index >= contact::kSelect && index < contact::kProbe)
-        return "select A" + std::to_string(index - contact::kSelect + 1);
-    if (index == contact::kProbe) return "PROBE";
+    if (const int index = fixedContactAt(point); index >= 0) return fixedContactName(index).prose;
     if (isBreadboardHole(point)) return "hole " + pointText(point);
     return pointText(point);
 }

@@ -1,5 +1,7 @@
 #include "trace/trace_export.h"
 
+#include "board/pin_names.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -11,7 +13,8 @@ namespace velkor {
 namespace {
 
 const char* lineName(int line) {
-    return line == line::kProbe ? "PROBE" : control::kNames[static_cast<std::size_t>(line)];
+    return line == line::kProbe ? fixedContactName(contact::kProbe).label.c_str()
+                                : control::kNames[static_cast<std::size_t>(line)];
 }
 
 SignalValue lineValue(Level level) {
