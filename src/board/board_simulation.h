@@ -305,8 +305,13 @@ class BoardSimulation {
     void keypadMouseUp();
     /// Click on key k: in Two Click mode toggles its latch.
     void keypadClick(int key);
-    /// The CPU side saw the pending release: no key is held any more.
+    /// The CPU side saw the pending release (or forgets the key on a reset): no
+    /// event is pending and no key is held any more.
     void keypadAcknowledgeRelease();
+    /// The CPU side saw a key go down: the event is consumed, the key stays held.
+    void keypadAcknowledgePress();
+    /// Every key latched in Two Click mode goes up.
+    void keypadReleaseLatches();
     /// CPU reset: no pending event, no held key, no latched key.
     void keypadReset();
 

@@ -293,6 +293,14 @@ void BoardSimulation::keypadAcknowledgeRelease() {
     m_keypad.keypadHeldKey = -1;
 }
 
+void BoardSimulation::keypadAcknowledgePress() {
+    if (m_keypad.keypadState >= 0) m_keypad.keypadState = -1;
+}
+
+void BoardSimulation::keypadReleaseLatches() {
+    m_keypad.keypadLatched.fill(0);
+}
+
 void BoardSimulation::keypadReset() {
     m_keypad = KeypadState{};
 }
