@@ -95,7 +95,7 @@ void buildMemorySystem(BoardSimulation& sim) {
 }
 
 void BM_WriteReadCycle(benchmark::State& state) {
-    bench::QuietHost host;
+    bench::FakeHost host{bench::kNoMessages};
     Options options;
     BoardSimulation sim(host, options);
     buildMemorySystem(sim);
