@@ -33,7 +33,7 @@ std::vector<std::string> program(int rows) {
 
 void BM_AssembleProgram10k(benchmark::State& state) {
     velkor::bench::RowsEditor editor(program(10000));
-    velkor::bench::QuietHost host;
+    velkor::bench::FakeHost host{velkor::bench::kNoMessages};
     velkor::CompiledProgram compiled;
     velkor::CpuState cpu;
     velkor::Assembler assembler(compiled, cpu);

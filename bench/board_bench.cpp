@@ -90,12 +90,12 @@ void buildMemorySystem(BoardSimulation& sim) {
                ram.data[static_cast<std::size_t>(i)]);
         w.fixed(2, latch.outputs[static_cast<std::size_t>(i)], contact::kSegment + i);
     }
-    sim.bus().busControl = busword::kIdle;
+    sim.bus().busControl = kControlIdle;
     if (sim.buildAndCheckBoard() != 0) std::abort();
 }
 
 void BM_WriteReadCycle(benchmark::State& state) {
-    bench::QuietHost host;
+    bench::FakeHost host{bench::kNoMessages};
     Options options;
     BoardSimulation sim(host, options);
     buildMemorySystem(sim);
@@ -114,16 +114,16 @@ void BM_WriteReadCycle(benchmark::State& state) {
         const int value = address & 0xFF;
         int fail = sim.setBusAddress(address);
         fail |= sim.setBusData(value);
-        fail |= sim.setBusControl(busword::kMemoryWrite);
-        fail |= sim.setBusControl(busword::kIdle);
+        fail |= sim.setBusControl(kControlMemoryWrite);
+        fail |= sim.setBusControl(kControlIdle);
         fail |= sim.setBusAddress(random());
         fail |= sim.setBusData(random() & 0xFF);
         sim.bus().cpuDrivesData = 0;
 
         fail |= sim.setBusAddress(address);
-        fail |= sim.setBusControl(busword::kMemoryRead);
+        fail |= sim.setBusControl(kControlMemoryRead);
         const int read = sim.readBusData();
-        fail |= sim.setBusControl(busword::kIdle);
+        fail |= sim.setBusControl(kControlIdle);
         fail |= sim.setBusAddress(random());
         if (fail != 0 || (address < 0x2000 && (read & 0xFF) != value)) {
             state.SkipWithError("bus cycle failed");

@@ -4,8 +4,8 @@
 #include "bench_support.h"
 #include "board/board_simulation.h"
 #include "board/chip_catalogue.h"
-#include "board/drawing_surface.h"
 #include "editor/board_editor.h"
+#include "fakes/counting_surface.h"
 #include "machine/host.h"
 #include "machine/options.h"
 
@@ -15,27 +15,10 @@ namespace {
 
 using namespace velkor;
 
-class CountingSurface : public DrawingSurface {
-  public:
-    long long calls = 0;
-    void setPenColor(int) override { ++calls; }
-    void setPenWidth(int) override { ++calls; }
-    void setPenMode(PenMode) override { ++calls; }
-    void setBrushColor(int) override { ++calls; }
-    void setFontName(const std::string&) override { ++calls; }
-    void setFontSize(int) override { ++calls; }
-    void setFontColor(int) override { ++calls; }
-    void rectangle(int, int, int, int) override { ++calls; }
-    void ellipse(int, int, int, int) override { ++calls; }
-    void arc(int, int, int, int, int, int, int, int) override { ++calls; }
-    void moveTo(int, int) override { ++calls; }
-    void lineTo(int, int) override { ++calls; }
-    void textOut(int, int, const std::string&) override { ++calls; }
-    void invalidate() override { ++calls; }
-};
+using velkor::testing::CountingSurface;
 
 void BM_DrawFullBoard(benchmark::State& state) {
-    bench::QuietHost host;
+    bench::FakeHost host{bench::kNoMessages};
     Options options;
     BoardSimulation sim(host, options);
     CountingSurface surface;

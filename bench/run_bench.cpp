@@ -29,7 +29,7 @@ enum class Indicators { None, Headless, Window };
 void runSlices(benchmark::State& state, std::vector<std::string> program, Board board,
                std::uint64_t slice, const char* scheme = nullptr,
                Indicators indicators = Indicators::Headless) {
-    bench::QuietHost host;
+    bench::FakeHost host{bench::kNoMessages};
     bench::RowsEditor editor(std::move(program));
     NullRegisterView view;
     bench::NullSurface surface;

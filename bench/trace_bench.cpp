@@ -26,7 +26,7 @@ std::string readExample(const std::string& name) {
 }
 
 void runRamTest(benchmark::State& state, bool record) {
-    bench::QuietHost host;
+    bench::FakeHost host{bench::kNoMessages};
     bench::RowsEditor editor(decodeProgramRows(readExample("ram_test.asm")));
     NullRegisterView view;
     auto sim = std::make_unique<Simulator>(host, editor, view);

@@ -11,7 +11,7 @@
 #include "session/simulator.h"
 #include "fakes/fake_board_control.h"
 #include "fakes/fake_editor.h"
-#include "fuzz_host.h"
+#include "fakes/fake_host.h"
 #include "machine/program_text.h"
 
 #include <iterator>
@@ -37,7 +37,7 @@ struct TypedKey {
 constexpr TypedKey kTypedKeys[] = {{'H', true},       {'I', false}, {'1', false},
                                    {kShiftKey, true}, {13, false},  {27, false}};
 
-bool enabled(const fuzzing::WaitEndingHost& host, CommandButton button) {
+bool enabled(const testing::FakeHost& host, CommandButton button) {
     const auto it = host.commandEnabled.find(button);
     return it == host.commandEnabled.end() || it->second;
 }
@@ -54,7 +54,7 @@ void setBreakpoints(testing::FakeProgramEditor& editor, Simulator& sim) {
 }
 
 /// Run, and Run again after each pause, until the run ends or `limit` instructions ran.
-void runUntil(Simulator& sim, const fuzzing::WaitEndingHost& host, std::uint64_t limit) {
+void runUntil(Simulator& sim, const testing::FakeHost& host, std::uint64_t limit) {
     sim.setStepLimit(limit);
     for (int pauses = 0; pauses <= kMaxPauses && enabled(host, CommandButton::Run); ++pauses) {
         sim.RunButtonClick();
@@ -67,7 +67,7 @@ void runUntil(Simulator& sim, const fuzzing::WaitEndingHost& host, std::uint64_t
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velkor;
-    fuzzing::WaitEndingHost host;
+    testing::FakeHost host;
     testing::FakeProgramEditor editor(
         decodeProgramRows(std::string(reinterpret_cast<const char*>(data), size)));
     testing::FakeRegisterView view;

@@ -11,7 +11,7 @@
 #include "session/board_control.h"
 #include "cpu/bus_sequencer.h"
 #include "editor/scheme_file.h"
-#include "fuzz_host.h"
+#include "fakes/fake_host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +74,7 @@ enum class BusOp {
 /// The CPU's side of the bus, as the executor reaches it through the sequencer.
 class BusDriver {
   public:
-    BusDriver(BoardSimulation& board, Options& options, fuzzing::WaitEndingHost& host)
+    BusDriver(BoardSimulation& board, Options& options, testing::FakeHost& host)
         : m_board(board), m_options(options), m_port(board),
           m_sequencer(*m_cpu, options, m_flags, host, m_port, m_idle) {
         // An asynchronous cycle on a board whose RY stays low ends as Stop.
@@ -141,7 +141,7 @@ void fixedRound(BusDriver& bus) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velkor;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    fuzzing::WaitEndingHost host;
+    testing::FakeHost host;
     Options options;
     BoardSimulation simulation(host, options);
     if (!readSchemeText(input, simulation.board())) return 0;

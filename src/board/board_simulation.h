@@ -2,6 +2,7 @@
 
 #include "board/board.h"
 #include "board/diagnosis.h"
+#include "machine/bus_contract.h"
 
 #include <array>
 #include <cstddef>
@@ -23,11 +24,8 @@ inline constexpr int kGndNet = 0;
 inline constexpr int kVccNet = 1;
 inline constexpr int kNoNet = -1;
 
-/// Indices into HeaderNets::control.
-namespace control {
-inline constexpr int kMW = 0, kMR = 1, kIW = 2, kIR = 3, kIA = 4, kIT = 5, kRY = 6, kBQ = 7,
-                     kBA = 8;
-} // namespace control
+// Chip output codes of netDriver must not overlap from one chip to the next.
+static_assert(driver::kPinStride >= kMaxPins);
 
 /// Net number of every fixed contact the simulation reads, by role.
 struct HeaderNets {
@@ -88,17 +86,6 @@ struct BusState {
     int cpuDrivesData = 0; ///< 1 while the CPU drives DB (nets marked driven and checked)
     int cpuReading = 0;    ///< 1 during a read: DB nets are preset to 0 every settle
 };
-
-/// Control words the CPU side puts on the bus.
-namespace busword {
-inline constexpr int kIdle = 31, kMemoryWrite = 30, kMemoryRead = 29, kIoWrite = 27, kIoRead = 23,
-                     kInterruptAck = 15;
-} // namespace busword
-
-/// Bits of the readBusData result beside the data byte (bits 0-7).
-namespace busbits {
-inline constexpr int kIT = 1 << 8, kBQ = 1 << 9, kRY = 1 << 15, kBA = 1 << 21;
-} // namespace busbits
 
 /// The hex keypad beside the board.
 struct KeypadState {
@@ -318,8 +305,13 @@ class BoardSimulation {
     void keypadMouseUp();
     /// Click on key k: in Two Click mode toggles its latch.
     void keypadClick(int key);
-    /// The CPU side saw the pending release: no key is held any more.
+    /// The CPU side saw the pending release (or forgets the key on a reset): no
+    /// event is pending and no key is held any more.
     void keypadAcknowledgeRelease();
+    /// The CPU side saw a key go down: the event is consumed, the key stays held.
+    void keypadAcknowledgePress();
+    /// Every key latched in Two Click mode goes up.
+    void keypadReleaseLatches();
     /// CPU reset: no pending event, no held key, no latched key.
     void keypadReset();
 

@@ -38,8 +38,8 @@ class ChipPins {
         const int net = m_pinNet[pin - 1];
         if (net < 0) return evalresult::kDone;
         if (net == kGndNet || net == kVccNet) return fail(m_chip, pin);
-        const int code = m_chip + kMaxPins * (pin - 1);
-        if (m_driver[net] != -1 && m_driver[net] != code)
+        const int code = driver::chipPin(m_chip, pin);
+        if (m_driver[net] != driver::kNone && m_driver[net] != code)
             return fail(evalresult::kOutputConflict, pin);
         m_driver[net] = code;
         m_changes->set(net, level ? 1 : 0);

@@ -20,8 +20,6 @@ std::size_t idx(int i) {
     return static_cast<std::size_t>(i);
 }
 
-constexpr const char* kControlNames[] = {"MW", "MR", "IW", "IR", "IA", "IT", "RY", "BQ", "BA"};
-
 std::string pointText(GridPoint p) {
     return "(" + std::to_string(p.column) + "," + std::to_string(p.row) + ")";
 }
@@ -98,27 +96,7 @@ std::string chipPinName(const PlacedChip& chip, int pin) {
 }
 
 std::string contactName(GridPoint point) {
-    const int index = fixedContactAt(point);
-    if (index >= contact::kAddress && index < contact::kData)
-        return "A" + std::to_string(15 - (index - contact::kAddress));
-    if (index >= contact::kData && index < contact::kControl)
-        return "D" + std::to_string(7 - (index - contact::kData));
-    if (index >= contact::kControl && index < contact::kGnd)
-        return kControlNames[index - contact::kControl];
-    if (index >= contact::kGnd && index < contact::kVcc) return "GND";
-    if (index >= contact::kVcc && index < contact::kKeyColumn) return "+5V";
-    if (index >= contact::kKeyColumn && index < contact::kKeyRow)
-        return "COLUMN " + std::to_string(index - contact::kKeyColumn + 1);
-    if (index >= contact::kKeyRow && index < contact::kSegment)
-        return "ROW " + std::to_string(4 - (index - contact::kKeyRow));
-    if (index >= contact::kSegment && index < contact::kSelect) {
-        const int k = index - contact::kSegment;
-        return "display " + std::to_string(k / 8 + 1) + " segment " +
-               std::string(1, static_cast<char>('a' + k % 8));
-    }
-    if (index >= contact::kSelect && index < contact::kProbe)
-        return "select A" + std::to_string(index - contact::kSelect + 1);
-    if (index == contact::kProbe) return "PROBE";
+    if (const int index = fixedContactAt(point); index >= 0) return fixedContactName(index).prose;
     if (isBreadboardHole(point)) return "hole " + pointText(point);
     return pointText(point);
 }
@@ -177,15 +155,18 @@ namespace {
 
 // What a driver code of netDriver stands for: a chip pin or a CPU line.
 std::string driverName(const Board& board, int code) {
-    if (code >= 0) {
-        const int chip = code % kMaxPins;
+    if (driver::isChip(code)) {
+        const int chip = driver::chipOf(code);
         if (chip < board.chipCount())
-            return chipPinName(board.chips[idx(chip)], code / kMaxPins + 1);
+            return chipPinName(board.chips[idx(chip)], driver::pinOf(code));
         return "a chip";
     }
-    if (code <= -2 && code >= -6) return std::string("the CPU (") + kControlNames[-2 - code] + ")";
-    if (code <= -7 && code >= -14) return "the CPU (D" + std::to_string(7 - (-7 - code)) + ")";
-    if (code <= -15 && code >= -30) return "the CPU (A" + std::to_string(15 - (-15 - code)) + ")";
+    if (const int line = driver::controlLineOf(code); line >= 0)
+        return std::string("the CPU (") + control::kNames[idx(line)] + ")";
+    if (const int k = driver::dataContactOf(code); k >= 0)
+        return "the CPU (D" + std::to_string(7 - k) + ")";
+    if (const int k = driver::addressContactOf(code); k >= 0)
+        return "the CPU (A" + std::to_string(15 - k) + ")";
     return "something";
 }
 

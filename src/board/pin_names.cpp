@@ -2,8 +2,10 @@
 
 #include "board/board.h"
 #include "board/chip_catalogue.h"
+#include "machine/bus_contract.h"
 
 #include <array>
+#include <cctype>
 #include <cstddef>
 
 namespace velkor {
@@ -70,7 +72,72 @@ const PinTable& table() {
     return t;
 }
 
+// The names of every fixed contact, worked out once from the contact groups.
+using ContactNameTable = std::array<ContactName, kFixedContactCount>;
+
+const ContactNameTable& contactNames() {
+    static const ContactNameTable t = [] {
+        using namespace contact;
+        ContactNameTable names;
+        auto at = [&](int index) -> ContactName& { return names[static_cast<std::size_t>(index)]; };
+        for (int i = 0; i < 16; ++i) {
+            const std::string bit = std::to_string(15 - i);
+            at(kAddress + i) = {"AB" + bit, "A" + bit};
+        }
+        for (int i = 0; i < 8; ++i) {
+            const std::string bit = std::to_string(7 - i);
+            at(kData + i) = {"DB" + bit, "D" + bit};
+        }
+        for (int i = 0; i < control::kLineCount; ++i)
+            at(kControl + i) = {control::kNames[static_cast<std::size_t>(i)],
+                                control::kNames[static_cast<std::size_t>(i)]};
+        for (int i = 0; i < kGndCount; ++i)
+            at(kGnd + i) = {"GND", "GND"};
+        for (int i = 0; i < kVccCount; ++i)
+            at(kVcc + i) = {"+5V", "+5V"};
+        for (int i = 0; i < 4; ++i) {
+            const std::string column = std::to_string(i + 1);
+            at(kKeyColumn + i) = {"COLUMN" + column, "COLUMN " + column};
+            const std::string row = std::to_string(4 - i); // ROW 4 comes first
+            at(kKeyRow + i) = {"ROW" + row, "ROW " + row};
+            const std::string select = "A" + std::to_string(i + 1);
+            at(kSelect + i) = {select, "select " + select};
+        }
+        for (int i = 0; i < 32; ++i) {
+            const std::string display = std::to_string(i / 8 + 1);
+            const char segment = static_cast<char>('a' + i % 8);
+            at(kSegment + i) = {"S" + display + segment,
+                                "display " + display + " segment " + segment};
+        }
+        at(kProbe) = {"PROBE", "PROBE"};
+        return names;
+    }();
+    return t;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
 } // namespace
+
+const ContactName& fixedContactName(int index) {
+    static const ContactName none;
+    if (index < 0 || index >= kFixedContactCount) return none;
+    return contactNames()[static_cast<std::size_t>(index)];
+}
+
+int fixedContactByLabel(std::string_view label) {
+    const ContactNameTable& names = contactNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (sameIgnoringCase(names[i].label, label)) return static_cast<int>(i);
+    return -1;
+}
 
 PinName pinName(int kind, int pin) {
     const int n = pinsPerSide(kind);

@@ -6,6 +6,7 @@
 // table only explains pins to people (diagnoses, tooltips, wiring lists).
 
 #include <string>
+#include <string_view>
 
 namespace velkor {
 
@@ -34,5 +35,22 @@ const char* pinRoleText(PinRole role);
 
 /// "pin 4, /G2A, input, active low" for a tooltip or a report.
 std::string describePin(int kind, int pin);
+
+/// The two names of one fixed contact of the board.
+struct ContactName {
+    /// As the board prints it and a watch point is written: "AB15", "DB7",
+    /// "MW", "GND", "+5V", "COLUMN1", "ROW1", "S1a", "A1", "PROBE".
+    std::string label;
+    /// As a sentence names it: "A15", "D7", "MW", "GND", "+5V", "COLUMN 1",
+    /// "ROW 1", "display 1 segment a", "select A1", "PROBE".
+    std::string prose;
+};
+
+/// The names of FixedContacts[index]; empty names for an index out of range.
+const ContactName& fixedContactName(int index);
+
+/// Index into FixedContacts of the contact with this label, compared without
+/// regard to case (GND and +5V give the first of their contacts); -1 for none.
+int fixedContactByLabel(std::string_view label);
 
 } // namespace velkor

@@ -13,18 +13,6 @@ std::size_t idx(int i) {
     return static_cast<std::size_t>(i);
 }
 
-// Driver codes that mark nets driven by the CPU; all negative, so they never
-// equal a chip output's code.
-constexpr int addressDriver(int contactIndex) {
-    return -15 - contactIndex;
-}
-constexpr int controlDriver(int line) {
-    return -2 - line;
-}
-constexpr int dataDriver(int contactIndex) {
-    return -7 - contactIndex;
-}
-
 } // namespace
 
 // Both work field by field on the remembered copy: a whole struct built on
@@ -101,7 +89,7 @@ int BoardSimulation::settleBoard() {
 }
 
 bool BoardSimulation::idleSettled() const {
-    return m_skipRepeats && m_atFixedPoint && m_bus.busControl == busword::kIdle &&
+    return m_skipRepeats && m_atFixedPoint && m_bus.busControl == kControlIdle &&
            m_bus.cpuReading == 0 && m_bus.cpuDrivesData == 0 && m_bus.busData == m_bus.savedData &&
            inputsRepeat() && (m_indicators == nullptr || m_indicators->indicatorsCurrent());
 }
@@ -114,7 +102,7 @@ int BoardSimulation::settlePasses() {
     const int netCount = nets.netCount();
 
     for (int n = 2; n < netCount; ++n)
-        driver[n] = -1;
+        driver[n] = driver::kNone;
 
     // The bus words are read once: the stores into the net tables below could
     // otherwise alias them and force a reload for every line.
@@ -126,13 +114,13 @@ int BoardSimulation::settlePasses() {
         const int net = h.address[idx(i)];
         if (net == kNoNet) continue;
         value[net] = (address >> (15 - i)) & 1;
-        driver[net] = addressDriver(i);
+        driver[net] = driver::cpuAddress(i);
     }
     for (int j = control::kMW; j <= control::kIA; ++j) {
         const int net = h.control[idx(j)];
         if (net == kNoNet) continue;
         value[net] = (controlWord >> j) & 1;
-        driver[net] = controlDriver(j);
+        driver[net] = driver::cpuControl(j);
     }
     // IT and RY idle low unless something on the board drives them.
     for (int line : {control::kIT, control::kRY}) {
@@ -142,7 +130,7 @@ int BoardSimulation::settlePasses() {
     for (int k = 0; k < 8; ++k) {
         const int net = h.data[idx(k)];
         if (net == kNoNet) continue;
-        if (cpuDrives && (net == kGndNet || net == kVccNet || driver[net] != -1)) {
+        if (cpuDrives && (net == kGndNet || net == kVccNet || driver[net] != driver::kNone)) {
             diagnoseDataBus(k);
             m_conflictNet = net;
             m_conflictSettles = m_stats.settles;
@@ -150,13 +138,13 @@ int BoardSimulation::settlePasses() {
             return 1;
         }
         if (net >= 2) value[net] = (data >> (7 - k)) & 1;
-        if (cpuDrives) driver[net] = dataDriver(k);
+        if (cpuDrives) driver[net] = driver::cpuData(k);
     }
     if (m_bus.cpuReading)
         for (int net : h.data)
             if (net >= 2) value[net] = 0;
     for (int net : h.keyboardColumns)
-        if (net >= 2 && driver[net] == -1) value[net] = 1;
+        if (net >= 2 && driver[net] == driver::kNone) value[net] = 1;
 
     // A pass that changed no net ends the settle. The pass log finds that from
     // the nets written; the reference path compares whole tables instead.
@@ -229,7 +217,7 @@ int BoardSimulation::setBusData(int d) {
 
 int BoardSimulation::setBusControl(int w) {
     m_bus.busControl = w;
-    if (w == busword::kIoRead || w == busword::kMemoryRead) {
+    if (w == kControlIoRead || w == kControlMemoryRead) {
         m_bus.savedData = m_bus.busData;
         m_bus.busData = 0;
         m_bus.cpuReading = 1;
@@ -238,7 +226,7 @@ int BoardSimulation::setBusControl(int w) {
         m_bus.cpuReading = 0;
         return 1;
     }
-    if (w == busword::kIdle) {
+    if (w == kControlIdle) {
         m_bus.busData = m_bus.savedData;
         m_bus.cpuReading = 0;
         m_bus.cpuDrivesData = 0;
@@ -253,10 +241,10 @@ int BoardSimulation::readBusData() const {
     int result = 0;
     for (int k = 0; k < 8; ++k)
         if (isHigh(h.data[idx(k)])) result |= 1 << (7 - k);
-    if (isHigh(h.control[control::kIT])) result |= busbits::kIT;
-    if (isHigh(h.control[control::kBQ])) result |= busbits::kBQ;
-    if (isHigh(h.control[control::kRY])) result |= busbits::kRY;
-    if (isHigh(h.control[control::kBA])) result |= busbits::kBA;
+    if (isHigh(h.control[control::kIT])) result |= kBusIT;
+    if (isHigh(h.control[control::kBQ])) result |= kBusBQ;
+    if (isHigh(h.control[control::kRY])) result |= kBusRY;
+    if (isHigh(h.control[control::kBA])) result |= kBusBA;
     return result;
 }
 
@@ -303,6 +291,14 @@ void BoardSimulation::keypadClick(int key) {
 void BoardSimulation::keypadAcknowledgeRelease() {
     m_keypad.keypadState = -1;
     m_keypad.keypadHeldKey = -1;
+}
+
+void BoardSimulation::keypadAcknowledgePress() {
+    if (m_keypad.keypadState >= 0) m_keypad.keypadState = -1;
+}
+
+void BoardSimulation::keypadReleaseLatches() {
+    m_keypad.keypadLatched.fill(0);
 }
 
 void BoardSimulation::keypadReset() {

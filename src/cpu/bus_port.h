@@ -1,18 +1,8 @@
 #pragma once
 
-namespace velkor {
+#include "machine/bus_contract.h"
 
-/// Control words of the bus (bit 0 MW, 1 MR, 2 IW, 3 IR, 4 IA; a 0 bit is active).
-inline constexpr int kControlIdle = 31;
-inline constexpr int kControlMemoryWrite = 30;
-inline constexpr int kControlMemoryRead = 29;
-inline constexpr int kControlIoWrite = 27;
-inline constexpr int kControlIoRead = 23;
-inline constexpr int kControlAcknowledge = 15;
-/// Bits of `readBusData()`.
-inline constexpr int kBusDataMask = 0xFF;
-inline constexpr int kBusIT = 0x100;
-inline constexpr int kBusRY = 0x8000;
+namespace velkor {
 
 /// The CPU side's view of the board's bus coupling: the four bus operations and
 /// the data-driving flag. The first three settle the board and return 0, or 1
@@ -37,6 +27,8 @@ class BusPort {
 
 namespace velkor {
 
+struct KeypadState;
+
 /// Everything the simulator needs of the breadboard: the bus, building the nets
 /// with their checks, and the keypad flags that run control acknowledges.
 class BoardControl : public BusPort {
@@ -46,10 +38,14 @@ class BoardControl : public BusPort {
     /// Builds the nets, runs the connection checks and settles; 0 = success, 1 =
     /// an error was reported.
     virtual int buildAndCheckBoard() = 0;
-    /// The keypad event flag: -1 none, 0..15 a key is held, -2 just released.
-    virtual int& keypadState() = 0;
-    /// The key the board's keyboard matrix treats as pressed, -1 = none.
-    virtual int& keypadHeldKey() = 0;
+    /// The board's keypad, read-only: the board alone changes it, through the
+    /// operations below. The reference stays valid as long as the board.
+    virtual const KeypadState& keypad() const = 0;
+    /// The pending release was seen (or the key is forgotten on a reset): no
+    /// event is pending and no key is held any more.
+    virtual void keypadAcknowledgeRelease() = 0;
+    /// A key press was seen: its event is consumed, the key stays held.
+    virtual void keypadAcknowledgePress() = 0;
     /// Releases every key latched in Two Click mode.
     virtual void clearKeypadLatches() = 0;
     /// True when `setBusControl(31)` now would change nothing at all: the bus is

@@ -2,6 +2,7 @@
 #include "board/drawing_surface.h"
 #include "editor/board_editor.h"
 #include "editor/board_geometry.h"
+#include "machine/bus_contract.h"
 
 #include <string>
 
@@ -19,9 +20,21 @@ struct Label {
 
 // Staggered names of the control header; then supplies and the lower contacts.
 constexpr Label kSmallLabels[] = {
-    {778, 259, "MW"},  {790, 250, "MR"},  {801, 259, "IW"},  {811, 250, "IR"},  {821, 259, "IA"},
-    {831, 250, "IT"},  {841, 259, "RY"},  {851, 250, "BQ"},  {861, 259, "BA"},  {402, 264, "GND"},
-    {892, 264, "GND"}, {486, 588, "GND"}, {937, 504, "GND"}, {493, 504, "+5V"}, {863, 504, "+5V"},
+    {778, 259, control::kNames[control::kMW]},
+    {790, 250, control::kNames[control::kMR]},
+    {801, 259, control::kNames[control::kIW]},
+    {811, 250, control::kNames[control::kIR]},
+    {821, 259, control::kNames[control::kIA]},
+    {831, 250, control::kNames[control::kIT]},
+    {841, 259, control::kNames[control::kRY]},
+    {851, 250, control::kNames[control::kBQ]},
+    {861, 259, control::kNames[control::kBA]},
+    {402, 264, "GND"},
+    {892, 264, "GND"},
+    {486, 588, "GND"},
+    {937, 504, "GND"},
+    {493, 504, "+5V"},
+    {863, 504, "+5V"},
 };
 constexpr Label kLowerLabels[] = {
     {515, 543, "A1"},    {515, 554, "A2"},     {515, 565, "A3"},  {515, 576, "A4"},

@@ -55,7 +55,7 @@ int BoardEditor::loadScheme(const std::string& path) {
     BusState& bus = m_simulation.bus();
     bus.busAddress = 0;
     bus.busData = 0;
-    bus.busControl = busword::kIdle;
+    bus.busControl = kControlIdle;
     drawBoard();
     m_simulation.buildAndCheckBoard();
 

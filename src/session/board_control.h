@@ -17,9 +17,10 @@ class BoardSimulationControl : public BoardControl {
     void setCpuDrivesData(int drives) override { m_sim.bus().cpuDrivesData = drives; }
     void clearBoard() override { velkor::clearBoard(m_sim.board()); }
     int buildAndCheckBoard() override { return m_sim.buildAndCheckBoard(); }
-    int& keypadState() override { return m_sim.keypad().keypadState; }
-    int& keypadHeldKey() override { return m_sim.keypad().keypadHeldKey; }
-    void clearKeypadLatches() override { m_sim.keypad().keypadLatched.fill(0); }
+    const KeypadState& keypad() const override { return m_sim.keypad(); }
+    void keypadAcknowledgeRelease() override { m_sim.keypadAcknowledgeRelease(); }
+    void keypadAcknowledgePress() override { m_sim.keypadAcknowledgePress(); }
+    void clearKeypadLatches() override { m_sim.keypadReleaseLatches(); }
     bool idleSettled() const override { return m_sim.idleSettled(); }
 
   private:

@@ -14,11 +14,6 @@ namespace {
 
 constexpr const char* kRuntimeError = "Runtime Error";
 
-// Opcodes of the six instructions that run bus cycles (SMI, LMI, SMR, LMR, OUT, INN).
-bool isBusOpcode(int opcode) {
-    return (opcode >= 26 && opcode <= 29) || opcode == 45 || opcode == 46;
-}
-
 // A source row without the blanks around it.
 std::string trimmed(const std::string& row) {
     const auto first = row.find_first_not_of(" \t\r\n");
@@ -45,8 +40,7 @@ Simulator::Simulator(Host& host, ProgramEditor& editor, RegisterView& view, Boar
       m_owned(board != nullptr ? nullptr : std::make_unique<OwnedBoard>(host, m_options)),
       m_board(board != nullptr ? *board : m_owned->control), m_cpu(std::make_unique<CpuState>()),
       m_sequencer(*m_cpu, m_options, m_flags, host, m_board, m_idle),
-      m_executor(*m_cpu, m_program, m_sequencer, *this), m_keypadState(&m_board.keypadState()),
-      m_keypadHeldKey(&m_board.keypadHeldKey()) {
+      m_executor(*m_cpu, m_program, m_sequencer, *this), m_keypad(&m_board.keypad()) {
     // The panel is brought up to date before every wait and every message box
     // that can come up while a Run defers its refresh to the next time slice.
     m_sequencer.beforeWait = [this] { flushRegisters(); };
@@ -84,8 +78,7 @@ void Simulator::FormCreate() {
     m_host.setCommandEnabled(CommandButton::Stop, false);
     m_cpu->busPhase = 0;
     m_flags.stackViewBase = 0;
-    *m_keypadState = -1;
-    *m_keypadHeldKey = -1;
+    m_board.keypadAcknowledgeRelease();
     m_board.clearBoard();
     m_board.buildAndCheckBoard();
     ResetCpu();
@@ -218,8 +211,7 @@ void Simulator::ResetButtonClick() {
     m_cpu->eitPending = false;
     m_flags.stopRequested = 0;
     m_editor.setReadOnly(false);
-    *m_keypadState = -1;
-    *m_keypadHeldKey = -1;
+    m_board.keypadAcknowledgeRelease();
     if (m_flags.lineHighlighted != 0) {
         m_flags.lineHighlighted = 0;
         ClearHighlight();
@@ -230,10 +222,7 @@ void Simulator::ResetButtonClick() {
 // ---------------------------------------------------------------- run control
 
 void Simulator::keypadFollowUp(int& result) {
-    if (*m_keypadState == -2) {
-        *m_keypadState = -1;
-        *m_keypadHeldKey = -1;
-    }
+    if (m_keypad->keypadState == -2) m_board.keypadAcknowledgeRelease();
     const BusActionScope action(m_activity, busaction::kKeypadIdle);
     if (m_board.setBusAddress(m_idle.address()) != 0) result = BoardError;
 }
@@ -242,7 +231,7 @@ void Simulator::openSteppedCycle(int line) {
     if (m_options.microStep == 0) return;
     const std::string& code = m_program.CodeLines[static_cast<std::size_t>(line)];
     const int opcode = code.empty() ? 0 : static_cast<signed char>(code[0]);
-    if (isBusOpcode(opcode)) {
+    if (isBusInstruction(opcode)) {
         m_host.setMicroHelp("Setting address");
         m_cpu->busPhase = 1;
     } else {
@@ -260,7 +249,7 @@ int Simulator::RunProgram() {
     // The break table keeps its size during a run, so its data pointer stays valid
     // when the breakpoint buttons rebuild it inside an event.
     const std::uint8_t* breaks = m_breakLines.data();
-    const int* keypadState = m_keypadState;
+    const int* keypadState = &m_keypad->keypadState;
     BusActivity* activity = m_activity;
     std::uint64_t executed = m_executed;
     bool limitReached = executed >= m_stepLimit;
@@ -369,7 +358,7 @@ int Simulator::RunProgram() {
 // stop, and either interrupts off or an interrupt test that would change
 // nothing (the idle bus settles to what it already is and IT cannot trigger).
 bool Simulator::fastPathOpen() {
-    if (m_flags.skipBreakOnce != 0 || m_cpu->eitPending || *m_keypadState != -1 ||
+    if (m_flags.skipBreakOnce != 0 || m_cpu->eitPending || m_keypad->keypadState != -1 ||
         m_flags.stopRequested != 0)
         return false;
     if (m_cpu->IE == 0) return true;
@@ -458,7 +447,7 @@ int Simulator::StepProgram() {
         r = m_executor.ExecuteLine(a);
         if (cpu.busPhase == 0) {
             ++m_executed;
-            if (*m_keypadState != -1) keypadFollowUp(r);
+            if (m_keypad->keypadState != -1) keypadFollowUp(r);
         }
         setSteppingButtons();
         if (m_flags.stopRequested != 0) {
@@ -784,7 +773,7 @@ int Simulator::WaitForKey() {
         m_host.focusMainWindow();
         // A keypad press has been noticed; its release (-2) stays pending for
         // the run loop, which lets the board see the key go up.
-        if (*m_keypadState >= 0) *m_keypadState = -1;
+        m_board.keypadAcknowledgePress();
         if (m_keyFeed != nullptr && m_keyFeed->keyAvailable()) {
             code = m_keyFeed->takeKey();
             break;

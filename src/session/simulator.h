@@ -233,8 +233,7 @@ class Simulator : private CpuServices, private DiagnosisSink {
     BusSequencer m_sequencer;
     Executor m_executor;
 
-    int* m_keypadState;
-    int* m_keypadHeldKey;
+    const KeypadState* m_keypad; ///< the board's, read here; only the board changes it
     KeyFeed* m_keyFeed = nullptr;
     DiagnosisSink* m_diagnoses = nullptr;
     RunMonitor* m_monitor = nullptr;

@@ -142,7 +142,7 @@ void BusRecorder::record(const BoardSimulation& board, bool settled) {
     std::uint32_t driven = m_fixedDriven;
     for (const TrackedNet& t : m_readNets) {
         values |= static_cast<std::uint32_t>(value[t.net] == 1) << t.bit;
-        driven |= static_cast<std::uint32_t>(driver[t.net] != -1) << t.bit;
+        driven |= static_cast<std::uint32_t>(driver[t.net] != driver::kNone) << t.bit;
     }
     // An unconnected data contact shows what the CPU puts out, driven while it drives.
     values |= static_cast<std::uint32_t>(bus.busData) & m_unconnectedData;

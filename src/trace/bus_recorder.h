@@ -30,9 +30,10 @@ enum class DataSource : std::uint8_t { None = 0, Cpu = 1, Board = 2, Conflict = 
 
 /// The single lines of a sample, in lane order.
 namespace line {
-inline constexpr int kMW = 0, kMR = 1, kIW = 2, kIR = 3, kIA = 4, kIT = 5, kRY = 6, kBQ = 7,
-                     kBA = 8, kProbe = 9;
-inline constexpr int kCount = 10;
+using control::kBA, control::kBQ, control::kIA, control::kIR, control::kIT, control::kIW,
+    control::kMR, control::kMW, control::kRY;
+inline constexpr int kProbe = control::kLineCount;
+inline constexpr int kCount = control::kLineCount + 1;
 } // namespace line
 
 /// Most watch points a recording follows.

@@ -1,5 +1,7 @@
 #include "trace/trace_export.h"
 
+#include "board/pin_names.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -10,8 +12,10 @@ namespace velkor {
 
 namespace {
 
-constexpr const char* kLineNames[line::kCount] = {"MW", "MR", "IW", "IR", "IA",
-                                                  "IT", "RY", "BQ", "BA", "PROBE"};
+const char* lineName(int line) {
+    return line == line::kProbe ? fixedContactName(contact::kProbe).label.c_str()
+                                : control::kNames[static_cast<std::size_t>(line)];
+}
 
 SignalValue lineValue(Level level) {
     switch (level) {
@@ -110,7 +114,7 @@ std::vector<TraceSignal> traceSignals(const BusRecorder& recorder) {
     signals.push_back({TraceSignal::Kind::Address, 0, "AB"});
     signals.push_back({TraceSignal::Kind::Data, 0, "DB"});
     for (int j = 0; j < line::kCount; ++j)
-        signals.push_back({TraceSignal::Kind::Line, j, kLineNames[j]});
+        signals.push_back({TraceSignal::Kind::Line, j, lineName(j)});
     const auto& slots = recorder.watchSlots();
     for (std::size_t w = 0; w < slots.size(); ++w)
         if (slots[w])

@@ -1,6 +1,7 @@
 #include "trace/watch_points.h"
 
 #include "board/chip_catalogue.h"
+#include "board/pin_names.h"
 
 #include <cctype>
 #include <charconv>
@@ -8,25 +9,6 @@
 namespace velkor {
 
 namespace {
-
-constexpr const char* kControlNames[] = {"MW", "MR", "IW", "IR", "IA", "IT", "RY", "BQ", "BA"};
-
-std::string fixedContactName(int index) {
-    using namespace contact;
-    if (index < kData) return "AB" + std::to_string(15 - index);
-    if (index < kControl) return "DB" + std::to_string(7 - (index - kData));
-    if (index < kGnd) return kControlNames[index - kControl];
-    if (index < kVcc) return "GND";
-    if (index < kKeyColumn) return "+5V";
-    if (index < kKeyRow) return "COLUMN" + std::to_string(index - kKeyColumn + 1);
-    if (index < kSegment) return "ROW" + std::to_string(4 - (index - kKeyRow));
-    if (index < kSelect) {
-        const int segment = index - kSegment;
-        return "S" + std::to_string(segment / 8 + 1) + static_cast<char>('a' + segment % 8);
-    }
-    if (index < kProbe) return "A" + std::to_string(index - kSelect + 1);
-    return "PROBE";
-}
 
 std::string upper(std::string text) {
     for (char& c : text)
@@ -53,7 +35,7 @@ std::optional<std::pair<int, int>> numberPair(const std::string& text, char sepa
 
 std::string watchPointName(const Board& board, GridPoint point) {
     const int fixed = fixedContactAt(point);
-    if (fixed >= 0) return fixedContactName(fixed);
+    if (fixed >= 0) return fixedContactName(fixed).label;
     for (std::size_t c = 0; c < board.chips.size(); ++c) {
         const int pins = 2 * pinsPerSide(board.chips[c].kind);
         for (int pin = 1; pin <= pins; ++pin)
@@ -64,9 +46,9 @@ std::string watchPointName(const Board& board, GridPoint point) {
 }
 
 std::optional<GridPoint> parseWatchPoint(const Board& board, const std::string& text) {
+    if (const int fixed = fixedContactByLabel(text); fixed >= 0)
+        return FixedContacts[static_cast<std::size_t>(fixed)];
     const std::string name = upper(text);
-    for (int i = 0; i < kFixedContactCount; ++i)
-        if (upper(fixedContactName(i)) == name) return FixedContacts[static_cast<std::size_t>(i)];
     if (name.size() > 2 && name.front() == '(' && name.back() == ')') {
         const auto pair = numberPair(name.substr(1, name.size() - 2), ',');
         if (!pair) return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include "board/board_simulation.h"
 #include "board/chip_catalogue.h"
+#include "fakes/fake_host.h"
 #include "fakes/recording_surface.h"
-#include "machine/host.h"
 #include "machine/options.h"
 
 #include <gtest/gtest.h>
@@ -12,36 +12,23 @@
 
 namespace velkor::testing {
 
-/// A Host that records message boxes and answers OK.
-class MessageLog : public Host {
+/// The recording host, for a board that only ever warns: every box must be a
+/// warning, and every box answers OK.
+class MessageLog : public FakeHost {
   public:
-    struct Message {
-        std::string caption;
-        std::string text;
-    };
-    std::vector<Message> messages;
+    MessageLog() { defaultAnswer = MessageAnswer::Ok; }
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
-                             MessageButtons) override {
+                             MessageButtons buttons) override {
         EXPECT_EQ(icon, MessageIcon::Warning);
-        messages.push_back({caption, text});
-        return MessageAnswer::Ok;
+        return FakeHost::messageBox(caption, text, icon, buttons);
     }
-    void setCommandEnabled(CommandButton, bool) override {}
-    void setMicroHelp(const std::string&) override {}
-    void clearDisplay() override {}
-    void writeDisplay(int, int, const std::string&) override {}
-    void processEvents() override {}
-    void waitForEvents(int) override {}
-    bool shiftHeld() const override { return false; }
-    void focusMainWindow() override {}
 
     /// The text of the only message shown, or "" when none (fails on several).
     std::string only() const {
         EXPECT_LE(messages.size(), 1u);
-        return messages.empty() ? "" : messages.back().text;
+        return lastText();
     }
-    std::string lastCaption() const { return messages.empty() ? "" : messages.back().caption; }
 };
 
 /// Rail rows the helpers use as supplies: row 3 carries +5V, row 22 GND.

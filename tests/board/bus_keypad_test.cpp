@@ -20,23 +20,23 @@ class Bus : public BoardFixture {
         tie(ram, p.chipSelectHigh, 1);
         toContact(ram, p.outputEnable, contact::kControl + control::kMR);
         toContact(ram, p.writeEnable, contact::kControl + control::kMW);
-        sim.bus().busControl = busword::kIdle;
+        sim.bus().busControl = kControlIdle;
         build();
     }
     void write(int address, int value) {
         ASSERT_EQ(sim.setBusAddress(address), 0);
         ASSERT_EQ(sim.setBusData(value), 0);
-        ASSERT_EQ(sim.setBusControl(busword::kMemoryWrite), 0);
-        ASSERT_EQ(sim.setBusControl(busword::kIdle), 0);
+        ASSERT_EQ(sim.setBusControl(kControlMemoryWrite), 0);
+        ASSERT_EQ(sim.setBusControl(kControlIdle), 0);
         ASSERT_EQ(sim.setBusAddress(0x7777), 0);
         ASSERT_EQ(sim.setBusData(0x99), 0);
         sim.bus().cpuDrivesData = 0;
     }
     int read(int address) {
         EXPECT_EQ(sim.setBusAddress(address), 0);
-        EXPECT_EQ(sim.setBusControl(busword::kMemoryRead), 0);
+        EXPECT_EQ(sim.setBusControl(kControlMemoryRead), 0);
         const int value = sim.readBusData() & 0xFF;
-        EXPECT_EQ(sim.setBusControl(busword::kIdle), 0);
+        EXPECT_EQ(sim.setBusControl(kControlIdle), 0);
         EXPECT_EQ(sim.setBusAddress(0x4321), 0);
         return value;
     }
@@ -196,7 +196,7 @@ TEST_F(Keypad, KeyOnASupplyColumnLeavesTheSupplyAlone) {
     build();
     sim.keypadMouseDown(2); // ROW 1, COLUMN 3
     ASSERT_EQ(sim.setBusAddress(1), 0);
-    EXPECT_EQ(sim.readBusData() & busbits::kRY, busbits::kRY);
+    EXPECT_EQ(sim.readBusData() & kBusRY, kBusRY);
     sim.keypadMouseUp();
     sim.keypadAcknowledgeRelease();
     ASSERT_EQ(sim.setBusAddress(0), 0);

@@ -314,7 +314,7 @@ TEST_F(Diagnoses, ConflictNetReadsAsConflictUntilTheNextGoodSettle) {
     EXPECT_EQ(netValueText(sim, net), "1");
     ASSERT_EQ(sim.setBusData(0), 1);
     EXPECT_EQ(netValueText(sim, net), "conflict");
-    ASSERT_EQ(sim.setBusControl(busword::kIdle), 0);
+    ASSERT_EQ(sim.setBusControl(kControlIdle), 0);
     EXPECT_EQ(netValueText(sim, net), "1");
     EXPECT_EQ(netValueText(sim, kNoNet), "undetermined");
 }

@@ -104,15 +104,15 @@ class RamOnTheBus : public BoardFixture {
   protected:
     void SetUp() override {
         wireRamBoard(board());
-        sim.bus().busControl = busword::kIdle;
+        sim.bus().busControl = kControlIdle;
         build();
     }
     PlacedChip& ram() { return board().chips[0]; }
     void write(int address, int data) {
         ASSERT_EQ(sim.setBusAddress(address), 0);
         ASSERT_EQ(sim.setBusData(data), 0);
-        ASSERT_EQ(sim.setBusControl(busword::kMemoryWrite), 0);
-        ASSERT_EQ(sim.setBusControl(busword::kIdle), 0);
+        ASSERT_EQ(sim.setBusControl(kControlMemoryWrite), 0);
+        ASSERT_EQ(sim.setBusControl(kControlIdle), 0);
     }
 };
 
@@ -136,13 +136,13 @@ TEST_F(RamOnTheBus, AnEditReachesTheDataBusAtTheNextSettle) {
     // The read of 0x0007 settles to a fixed point, so a repeat would be skipped.
     ASSERT_EQ(sim.setBusAddress(0x0007), 0);
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(sim.setBusControl(busword::kMemoryRead), 0);
+        ASSERT_EQ(sim.setBusControl(kControlMemoryRead), 0);
     EXPECT_EQ(sim.readBusData() & 0xFF, 0);
     ASSERT_EQ(sim.setRamByte(0, 0x0007, 0x99), 0);
-    ASSERT_EQ(sim.setBusControl(busword::kMemoryRead), 0);
+    ASSERT_EQ(sim.setBusControl(kControlMemoryRead), 0);
     EXPECT_EQ(sim.readBusData() & 0xFF, 0x99);
     ASSERT_EQ(sim.loadRam(0, pattern()), 0);
-    ASSERT_EQ(sim.setBusControl(busword::kMemoryRead), 0);
+    ASSERT_EQ(sim.setBusControl(kControlMemoryRead), 0);
     EXPECT_EQ(sim.readBusData() & 0xFF, pattern()[7]);
 }
 

@@ -45,7 +45,7 @@ TEST_F(Settle, RepeatedSettleIsSkippedOnlyWhileNothingItReadsHasChanged) {
     // Each of these changes something the settle reads, so it runs again.
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"address", [&] { sim.bus().busAddress = 0; }},
-        {"control word", [&] { sim.bus().busControl = busword::kMemoryWrite; }},
+        {"control word", [&] { sim.bus().busControl = kControlMemoryWrite; }},
         {"keypad key", [&] { sim.keypadMouseDown(3); }},
         {"chip removed and placed again",
          [&] {
@@ -91,9 +91,9 @@ TEST_F(Settle, ChipOnTheDataBusFightsTheCpuOnlyWhileItDrives) {
     build();
     // Read cycle: the chip drives the preset-low line high.
     ASSERT_EQ(sim.setBusAddress(0x1234), 0);
-    ASSERT_EQ(sim.setBusControl(busword::kMemoryRead), 0);
+    ASSERT_EQ(sim.setBusControl(kControlMemoryRead), 0);
     EXPECT_EQ(sim.readBusData() & 0xFF, 0x80);
-    ASSERT_EQ(sim.setBusControl(busword::kIdle), 0);
+    ASSERT_EQ(sim.setBusControl(kControlIdle), 0);
     // Write cycle: the CPU drives the same line.
     EXPECT_EQ(sim.setBusData(0x00), 1);
     EXPECT_EQ(host.only(), "Short connection between outputs!");
@@ -106,9 +106,9 @@ TEST_F(Settle, DataContactsJoinedShortOnlyWhileTheCpuDrives) {
     wire(fixed(contact::kData + 2), railHole(kGndRail));
     wire(fixed(contact::kGnd), railHole(kGndRail));
     build();
-    ASSERT_EQ(sim.setBusControl(busword::kMemoryRead), 0);
+    ASSERT_EQ(sim.setBusControl(kControlMemoryRead), 0);
     EXPECT_EQ(sim.readBusData(), 0);
-    ASSERT_EQ(sim.setBusControl(busword::kIdle), 0);
+    ASSERT_EQ(sim.setBusControl(kControlIdle), 0);
     EXPECT_EQ(sim.setBusData(0x00), 1);
     EXPECT_EQ(host.only(), "Short connection on data bus!");
     EXPECT_EQ(host.lastCaption(), "Connection Error");
@@ -129,7 +129,7 @@ TEST_F(Settle, StatusLinesIdleLowUnlessSomethingDrivesThem) {
     toContact(inv, 2, contact::kBA); // a chip drives BA high
     build();
     ASSERT_EQ(sim.setBusAddress(0), 0);
-    EXPECT_EQ(sim.readBusData(), busbits::kRY | busbits::kBA);
+    EXPECT_EQ(sim.readBusData(), kBusRY | kBusBA);
 }
 
 TEST_F(Settle, ChipMayDriveTheReadyLine) {
@@ -138,9 +138,9 @@ TEST_F(Settle, ChipMayDriveTheReadyLine) {
     toContact(inv, 2, contact::kRY);
     build();
     ASSERT_EQ(sim.setBusAddress(0), 0);
-    EXPECT_EQ(sim.readBusData() & busbits::kRY, busbits::kRY);
+    EXPECT_EQ(sim.readBusData() & kBusRY, kBusRY);
     ASSERT_EQ(sim.setBusAddress(1), 0);
-    EXPECT_EQ(sim.readBusData() & busbits::kRY, 0);
+    EXPECT_EQ(sim.readBusData() & kBusRY, 0);
 }
 
 TEST_F(Settle, KeyboardColumnsArePulledUp) {

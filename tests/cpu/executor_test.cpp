@@ -1,5 +1,5 @@
 #include "cpu/executor.h"
-#include "cpu/fake_cpu_io.h"
+#include "fakes/fake_cpu_io.h"
 
 #include <array>
 #include <climits>

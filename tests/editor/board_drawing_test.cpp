@@ -1,7 +1,7 @@
 #include "board/chip_catalogue.h"
 #include "editor/board_geometry.h"
 #include "editor_fixture.h"
-#include "paint_log.h"
+#include "fakes/paint_log.h"
 
 #include <gtest/gtest.h>
 

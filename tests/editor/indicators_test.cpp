@@ -1,5 +1,5 @@
 #include "editor_fixture.h"
-#include "paint_log.h"
+#include "fakes/paint_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "board/chip_catalogue.h"
 #include "editor_fixture.h"
-#include "paint_log.h"
+#include "fakes/paint_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/board_simulation.h"
 #include "cpu/bus_port.h"
 #include "cpu/register_view.h"
 
@@ -25,8 +26,7 @@ class FakeBoardControl : public BoardControl {
     int clears = 0;                 ///< clearBoard calls
     int latchClears = 0;            ///< clearKeypadLatches calls
     int cpuDrivesData = 0;          ///< the flag as setBusData toggles it
-    int keypad = -1;                ///< keypadState
-    int heldKey = -1;               ///< keypadHeldKey
+    KeypadState pad;                ///< the keypad; tests press keys by setting it
     bool recordRandom = true;       ///< false: idle address/data values are logged without value
 
     int setBusAddress(int address) override { return settle("A" + std::to_string(address)); }
@@ -48,8 +48,14 @@ class FakeBoardControl : public BoardControl {
         ++builds;
         return buildResult;
     }
-    int& keypadState() override { return keypad; }
-    int& keypadHeldKey() override { return heldKey; }
+    const KeypadState& keypad() const override { return pad; }
+    void keypadAcknowledgeRelease() override {
+        pad.keypadState = -1;
+        pad.keypadHeldKey = -1;
+    }
+    void keypadAcknowledgePress() override {
+        if (pad.keypadState >= 0) pad.keypadState = -1;
+    }
     void clearKeypadLatches() override { ++latchClears; }
 
     /// The calls with the numbers of address and data operations dropped, for

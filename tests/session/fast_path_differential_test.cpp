@@ -9,6 +9,7 @@
 #include "editor/board_editor.h"
 #include "fakes/fake_board_control.h"
 #include "fakes/fake_editor.h"
+#include "fakes/fake_host.h"
 #include "fakes/recording_surface.h"
 
 #include <algorithm>
@@ -25,50 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExamples = VELKOR_EXAMPLES_DIR;
-
-/// The window as a script plays it: messages are recorded, event processing
-/// does nothing, and a wait that nothing could end (RY low, no key left) ends
-/// as Stop would, as in velkor-run.
-class ScriptHost : public Host {
-  public:
-    Simulator* simulator = nullptr;
-    const FakeRegisterView* view = nullptr; ///< its registers are noted with every message
-    std::vector<std::string> messages;
-    std::vector<std::string> display;
-    std::string microHelp;
-    std::map<CommandButton, bool> buttons;
-    int focusCalls = 0;
-
-    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
-                             MessageButtons buttons) override {
-        std::string shown;
-        if (view != nullptr)
-            for (int value : {int{view->values.A}, int{view->values.B}, int{view->values.C},
-                              int{view->values.D}, int{view->values.F}, view->values.PC,
-                              view->values.SP, view->values.MP, view->stack.base})
-                shown += " " + std::to_string(value);
-        messages.push_back(caption + ": " + text + " (panel" + shown + ")");
-        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
-    }
-    void setCommandEnabled(CommandButton button, bool enabled) override {
-        buttons[button] = enabled;
-    }
-    void setMicroHelp(const std::string& text) override { microHelp = text; }
-    void clearDisplay() override { display.clear(); }
-    void writeDisplay(int row, int column, const std::string& text) override {
-        const auto r = static_cast<std::size_t>(row);
-        if (r == display.size()) display.emplace_back();
-        display.at(r).replace(static_cast<std::size_t>(column), text.size(), text);
-    }
-    void processEvents() override {}
-    void waitForEvents(int) override {
-        if (simulator != nullptr) simulator->StopButtonClick();
-    }
-    bool shiftHeld() const override { return false; }
-    void focusMainWindow() override { ++focusCalls; }
-    void setDisplayEnabled(bool enabled) override { displayEnabled = enabled; }
-    bool displayEnabled = true;
-};
 
 /// Something the user does between two instructions of a Run.
 struct Event {
@@ -107,8 +64,12 @@ class Machine : public RunMonitor {
         : m_scenario(s), m_editor(s.rows), m_keys(s.keys),
           m_sim(std::make_unique<Simulator>(m_host, m_editor, m_view)),
           m_boardEditor(*m_sim->boardSimulation(), m_surface, m_host, m_sim->options()) {
-        m_host.simulator = m_sim.get();
-        m_host.view = &m_view;
+        // The window as a script plays it: questions answer No, each message
+        // notes the register panel as it stood, and a wait that nothing could
+        // end (RY low, no key left) ends as Stop would, as in velkor-run.
+        m_host.defaultAnswer = MessageAnswer::No;
+        m_host.onMessage = [this] { m_panelAtMessage.push_back(panelText()); };
+        m_host.onWait = [this] { m_sim->StopButtonClick(); };
         m_sim->setReferencePath(reference);
         m_boardEditor.setReferencePath(reference);
         m_sim->FormCreate();
@@ -176,6 +137,16 @@ class Machine : public RunMonitor {
     }
 
   private:
+    // The register panel as a message box would find it.
+    std::string panelText() const {
+        std::string shown;
+        for (int value : {int{m_view.values.A}, int{m_view.values.B}, int{m_view.values.C},
+                          int{m_view.values.D}, int{m_view.values.F}, m_view.values.PC,
+                          m_view.values.SP, m_view.values.MP, m_view.stack.base})
+            shown += " " + std::to_string(value);
+        return shown;
+    }
+
     std::string state(const char* command) {
         std::ostringstream o;
         const CpuState& c = m_sim->cpu();
@@ -199,14 +170,15 @@ class Machine : public RunMonitor {
         for (int b : m_view.stack.bytes)
             o << b << ',';
         o << "\nmessages:";
-        for (const std::string& m : m_host.messages)
-            o << " [" << m << "]";
+        for (std::size_t i = 0; i < m_host.messages.size(); ++i)
+            o << " [" << m_host.messages[i].caption << ": " << m_host.messages[i].text << " (panel"
+              << m_panelAtMessage[i] << ")]";
         o << "\ndisplay:";
-        for (const std::string& line : m_host.display)
+        for (const std::string& line : m_host.displayLines)
             o << " [" << line << "]";
-        o << "\nhelp=" << m_host.microHelp << " focus=" << m_host.focusCalls
+        o << "\nhelp=" << m_host.microHelp << " focus=" << m_host.mainWindowFocusCalls
           << " memo=" << m_host.displayEnabled << " buttons=";
-        for (const auto& [button, on] : m_host.buttons)
+        for (const auto& [button, on] : m_host.commandEnabled)
             o << on;
         o << " bold=";
         for (int b : m_editor.rowBold)
@@ -252,7 +224,8 @@ class Machine : public RunMonitor {
     }
 
     const Scenario& m_scenario;
-    ScriptHost m_host;
+    FakeHost m_host;
+    std::vector<std::string> m_panelAtMessage; ///< panelText() as each message came up
     FakeProgramEditor m_editor;
     FakeRegisterView m_view;
     RecordingSurface m_surface;

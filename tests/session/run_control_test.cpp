@@ -16,7 +16,7 @@ TEST_F(SimulatorTest, StartUpLeavesTheIdleState) {
     EXPECT_EQ(board.clears, 1);
     EXPECT_EQ(board.builds, 1);
     EXPECT_EQ(buttons(), kIdle);
-    EXPECT_EQ(board.keypad, -1);
+    EXPECT_EQ(board.pad.keypadState, -1);
     EXPECT_EQ(sim->options().syncBus, 1);
     // The reset's bus sequence: idle control word, random address, undriven random data.
     const std::vector<std::string> reset{"drive0", "C31", "A", "drive1", "D", "drive0", "R"};
@@ -172,15 +172,15 @@ TEST_F(SimulatorTest, ResetWhilePausedClearsEverything) {
 
 TEST_F(SimulatorTest, HeldKeypadKeySettlesAfterEveryInstruction) {
     program({"MVI A,1", "MVI A,2", "MVI A,3"});
-    board.keypad = 5;
-    board.heldKey = 5;
+    board.pad.keypadState = 5;
+    board.pad.keypadHeldKey = 5;
     int released = 0;
     struct Release : RunMonitor {
         FakeBoardControl& board;
         int& released;
         Release(FakeBoardControl& b, int& r) : board(b), released(r) {}
         std::uint64_t atInstruction(std::uint64_t) override {
-            board.keypad = -2; // mouse-up after the first instruction
+            board.pad.keypadState = -2; // mouse-up after the first instruction
             ++released;
             return UINT64_MAX;
         }
@@ -192,8 +192,8 @@ TEST_F(SimulatorTest, HeldKeypadKeySettlesAfterEveryInstruction) {
     const auto shapes = board.shapes();
     EXPECT_EQ(std::count(shapes.begin(), shapes.end(), "A"), 3);
     EXPECT_EQ(released, 1);
-    EXPECT_EQ(board.keypad, -1);
-    EXPECT_EQ(board.heldKey, -1);
+    EXPECT_EQ(board.pad.keypadState, -1);
+    EXPECT_EQ(board.pad.keypadHeldKey, -1);
 }
 
 // ---------------------------------------------------------------- breakpoints
@@ -564,14 +564,14 @@ TEST_F(SimulatorTest, KeypadReleaseDuringAKeyWaitIsHonoured) {
     int rounds = 0;
     host.onEvents = [&] {
         ++rounds;
-        if (rounds == 2) board.keypad = board.heldKey = 6; // mouse-down on key 6
-        if (rounds == 4) board.keypad = -2;                // mouse-up
+        if (rounds == 2) board.pad.keypadState = board.pad.keypadHeldKey = 6; // mouse-down on key 6
+        if (rounds == 4) board.pad.keypadState = -2;                          // mouse-up
         if (rounds == 6) sim->FormKeyDown(65);
     };
     sim->RunButtonClick();
     EXPECT_EQ(cpu().D, 'a');
-    EXPECT_EQ(board.keypad, -1);
-    EXPECT_EQ(board.heldKey, -1); // the key is up for the board again
+    EXPECT_EQ(board.pad.keypadState, -1);
+    EXPECT_EQ(board.pad.keypadHeldKey, -1); // the key is up for the board again
 }
 
 TEST_F(SimulatorTest, KeypadPressDuringAKeyWaitStaysHeldUntilItsRelease) {
@@ -581,7 +581,7 @@ TEST_F(SimulatorTest, KeypadPressDuringAKeyWaitStaysHeldUntilItsRelease) {
     int rounds = 0;
     host.onEvents = [&] {
         ++rounds;
-        if (rounds == 2) board.keypad = board.heldKey = 6;
+        if (rounds == 2) board.pad.keypadState = board.pad.keypadHeldKey = 6;
         if (rounds == 4) sim->FormKeyDown(65);
     };
     struct Release : RunMonitor {
@@ -589,16 +589,16 @@ TEST_F(SimulatorTest, KeypadPressDuringAKeyWaitStaysHeldUntilItsRelease) {
         int heldBefore = -9;
         explicit Release(FakeBoardControl& b) : board(b) {}
         std::uint64_t atInstruction(std::uint64_t) override {
-            heldBefore = board.heldKey;
-            board.keypad = -2;
+            heldBefore = board.pad.keypadHeldKey;
+            board.pad.keypadState = -2;
             return UINT64_MAX;
         }
     } release(board);
     sim->setRunMonitor(&release, sim->executedCount() + 2);
     sim->RunButtonClick();
     EXPECT_EQ(release.heldBefore, 6);
-    EXPECT_EQ(board.heldKey, -1);
-    EXPECT_EQ(board.keypad, -1);
+    EXPECT_EQ(board.pad.keypadHeldKey, -1);
+    EXPECT_EQ(board.pad.keypadState, -1);
 }
 
 TEST(BoardMessageDuringARun, ShowsTheCurrentRegisters) {
