@@ -4,7 +4,6 @@
 // recorder's memory stays at one run's samples.
 
 #include "bench_support.h"
-#include "cli/velkor_run.h"
 #include "session/simulator.h"
 #include "editor/scheme_file.h"
 #include "machine/program_text.h"

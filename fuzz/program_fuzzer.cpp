@@ -7,7 +7,6 @@
 // limit. The key waits get a few keys typed on the keyboard, one per wait;
 // after them a key wait ends as Stop.
 
-#include "cli/velkor_run.h"
 #include "session/simulator.h"
 #include "fakes/fake_board_control.h"
 #include "fakes/fake_editor.h"
