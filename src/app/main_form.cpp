@@ -1038,9 +1038,8 @@ void TMainForm::ToolsBusAnalyserClick() {
         m_recorder = std::make_unique<BusRecorder>();
         BusAnalyserWindow::Hooks hooks;
         hooks.rowText = [this](int row) {
-            return row < m_programEditor->rowCount()
-                       ? QString::fromLatin1(m_programEditor->rowText(row).c_str())
-                       : QString();
+            return row < m_programEditor->rowCount() ? m_programEditor->rowText(row)
+                                                     : std::string();
         };
         hooks.selectRow = [this](int row) {
             if (row >= m_programEditor->rowCount()) return;
