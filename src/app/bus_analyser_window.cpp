@@ -27,8 +27,6 @@ namespace velkor {
 
 namespace {
 
-constexpr double kMinPixelsPerSample = 1e-4;
-constexpr double kMaxPixelsPerSample = 64;
 constexpr int kRefreshMs = 100;
 
 const QColor kWaveColor(0, 110, 0);
@@ -40,12 +38,9 @@ const QColor kCursorColor(200, 0, 0);
 const QColor kSelectionColor(255, 240, 180);
 const QColor kLabelBackground(235, 235, 235);
 
+// The model's texts are Latin-1, as the program editor's rows and the board's names.
 QString qs(const std::string& text) {
     return QString::fromLatin1(text.c_str());
-}
-
-bool sameSignal(const TraceSignal& a, const TraceSignal& b) {
-    return a.kind == b.kind && a.index == b.index;
 }
 
 } // namespace
@@ -53,9 +48,8 @@ bool sameSignal(const TraceSignal& a, const TraceSignal& b) {
 // ---------------------------------------------------------------------------
 // TimingDiagram
 
-TimingDiagram::TimingDiagram(const BusRecorder& recorder, AnalyserView& view,
-                             std::function<QString(int)> rowText, QWidget* parent)
-    : QWidget(parent), m_recorder(recorder), m_view(view), m_rowText(std::move(rowText)) {
+TimingDiagram::TimingDiagram(AnalyserModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("TimingDiagram"));
     setMinimumSize(400, kHeaderHeight + 6 * kLaneHeight);
     setMouseTracking(true);
@@ -66,167 +60,77 @@ int TimingDiagram::waveWidth() const {
     return std::max(1, width() - kLabelWidth);
 }
 
-double TimingDiagram::xOf(double sample) const {
-    return kLabelWidth + (sample - m_view.firstSample) * m_view.pixelsPerSample;
-}
-
-std::optional<std::uint64_t> TimingDiagram::sampleAt(int x) const {
-    if (m_recorder.size() == 0 || x < kLabelWidth) return std::nullopt;
-    const double at = m_view.firstSample + (x - kLabelWidth) / m_view.pixelsPerSample;
-    const double first = static_cast<double>(m_recorder.firstNumber());
-    const double last = static_cast<double>(m_recorder.total() - 1);
-    return static_cast<std::uint64_t>(std::clamp(std::floor(at), first, last));
-}
-
-int TimingDiagram::laneAt(int y) const {
-    if (y < kHeaderHeight) return -1;
-    int row = (y - kHeaderHeight) / kLaneHeight;
-    for (std::size_t i = 0; i < m_view.lanes.size(); ++i) {
-        if (!m_view.lanes[i].visible) continue;
-        if (row-- == 0) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-// The row's instruction without its label and comment: "17: SMR A".
-QString TimingDiagram::rowLabel(int row) const {
-    if (row < 0) return {};
-    QString text = m_rowText ? m_rowText(row) : QString();
-    QChar quote;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u';') {
-            text.truncate(i);
-            break;
-        }
-    }
-    text = text.simplified();
-    const qsizetype colon = text.indexOf(u':');
-    if (colon > 0 && !text.left(colon).contains(u' ') && !text.left(colon).contains(u'\''))
-        text = text.mid(colon + 1).trimmed();
-    return QString::number(row + 1) + QStringLiteral(": ") + text;
-}
-
 void TimingDiagram::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     p.fillRect(QRect(0, 0, kLabelWidth, height()), kLabelBackground);
-    if (m_recorder.size() == 0) {
+    if (m_model.recorder().size() == 0) {
         p.setPen(Qt::black);
         p.drawText(rect().adjusted(kLabelWidth + 8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   tr("No samples yet: Run or Step a program."));
+                   qs(kAnalyserEmptyCaption));
         return;
     }
-    const double firstVisible = std::max(m_view.firstSample, 0.0);
-    const std::uint64_t first =
-        std::max(m_recorder.firstNumber(), static_cast<std::uint64_t>(firstVisible));
-    const std::uint64_t last = std::min<std::uint64_t>(
-        m_recorder.total(),
-        static_cast<std::uint64_t>(firstVisible + waveWidth() / m_view.pixelsPerSample) + 2);
-    if (first >= last) return;
+    const SampleRange shown = m_model.shownSamples(waveWidth());
+    if (shown.first >= shown.last) return;
 
     // The selection under everything else.
-    if (m_view.cursor && m_view.selectionEnd) {
-        const auto [a, b] = std::minmax(*m_view.cursor, *m_view.selectionEnd);
-        const double x0 = std::max<double>(xOf(static_cast<double>(a)), kLabelWidth);
-        const double x1 = xOf(static_cast<double>(b + 1));
-        p.fillRect(QRectF(x0, 0, std::max(1.0, x1 - x0), height()), kSelectionColor);
-    }
-    paintHeader(p, first, last);
+    if (const auto span = m_model.selectionSpan())
+        p.fillRect(QRectF(span->left, 0, span->width, height()), kSelectionColor);
+    paintHeader(p, shown);
 
     int top = kHeaderHeight;
     const QFontMetrics metrics(font());
-    for (const AnalyserLane& lane : m_view.lanes) {
+    for (const AnalyserLane& lane : m_model.view().lanes) {
         if (!lane.visible) continue;
         p.setPen(QColor(210, 210, 210));
         p.drawLine(0, top + kLaneHeight - 1, width(), top + kLaneHeight - 1);
-        QString label = qs(lane.signal.name);
-        if (m_view.cursor && *m_view.cursor >= m_recorder.firstNumber() &&
-            *m_view.cursor < m_recorder.total())
-            label +=
-                QStringLiteral(" = ") +
-                qs(valueText(lane.signal, signalValue(m_recorder, lane.signal, *m_view.cursor)));
         p.setPen(Qt::black);
-        p.drawText(QRect(4, top, kLabelWidth - 8, kLaneHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   metrics.elidedText(label, Qt::ElideRight, kLabelWidth - 8));
+        p.drawText(
+            QRect(4, top, kLabelWidth - 8, kLaneHeight), Qt::AlignVCenter | Qt::AlignLeft,
+            metrics.elidedText(qs(m_model.laneLabel(lane)), Qt::ElideRight, kLabelWidth - 8));
         p.save();
         p.setClipRect(QRect(kLabelWidth, top, waveWidth(), kLaneHeight));
-        paintLane(p, lane, top, first, last);
+        paintLane(p, lane, top, shown);
         p.restore();
         top += kLaneHeight;
     }
 
-    if (m_view.cursor) {
-        const double x = xOf(static_cast<double>(*m_view.cursor) + 0.5);
-        if (x >= kLabelWidth) {
-            p.setPen(QPen(kCursorColor, 1));
-            p.drawLine(QPointF(x, 0), QPointF(x, height()));
-        }
+    if (const auto x = m_model.cursorX()) {
+        p.setPen(QPen(kCursorColor, 1));
+        p.drawLine(QPointF(*x, 0), QPointF(*x, height()));
     }
 }
 
 // The time axis, a tick at round sample numbers; instruction boundaries as
 // dashed lines down through the lanes with the row and its text above.
-void TimingDiagram::paintHeader(QPainter& p, std::uint64_t first, std::uint64_t last) {
+void TimingDiagram::paintHeader(QPainter& p, SampleRange shown) {
     const QFontMetrics metrics(font());
-    // Ticks at 1, 2, 5, 10, 20, 50, ... samples, at least 70 pixels apart.
-    double step = 1;
-    for (int i = 0; step * m_view.pixelsPerSample < 70; ++i)
-        step *= i % 3 == 1 ? 2.5 : 2;
     p.setPen(Qt::black);
-    const double firstTick = std::ceil(static_cast<double>(first) / step) * step;
-    for (double t = firstTick; t < static_cast<double>(last); t += step) {
-        const double x = xOf(t);
-        p.drawLine(QPointF(x, kHeaderHeight - 6), QPointF(x, kHeaderHeight));
-        p.drawText(QPointF(x + 2, kHeaderHeight - 4), QString::number(static_cast<qint64>(t)));
+    for (const AxisTick& tick : m_model.axisTicks(shown)) {
+        p.drawLine(QPointF(tick.x, kHeaderHeight - 6), QPointF(tick.x, kHeaderHeight));
+        p.drawText(QPointF(tick.x + 2, kHeaderHeight - 4), qs(tick.label));
     }
     p.drawLine(kLabelWidth, kHeaderHeight - 1, width(), kHeaderHeight - 1);
     p.drawText(QRect(4, 0, kLabelWidth - 8, kHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
-               tr("row / sample"));
+               qs(kAnalyserAxisCaption));
 
-    // Boundaries closer than a few pixels would only paint the header solid.
-    struct Boundary {
-        double x;
-        int row;
-    };
-    std::vector<Boundary> boundaries;
-    std::uint64_t instruction = m_recorder.sample(first).instruction;
-    double lastX = -1e9;
-    for (std::uint64_t n = first; n < last; ++n) {
-        const BusSample& s = m_recorder.sample(n);
-        if (n != first && s.instruction == instruction) continue;
-        instruction = s.instruction;
-        const double x = xOf(static_cast<double>(n));
-        if (x - lastX < 3) continue;
-        boundaries.push_back({x, s.row});
-        lastX = x;
-    }
-    QPen dashed(kBoundaryColor, 1, Qt::DashLine);
-    for (std::size_t i = 0; i < boundaries.size(); ++i) {
-        const Boundary& b = boundaries[i];
-        const double right = i + 1 < boundaries.size() ? boundaries[i + 1].x : width();
+    const QPen dashed(kBoundaryColor, 1, Qt::DashLine);
+    for (const InstructionBoundary& b : m_model.instructionBoundaries(shown, width())) {
         if (b.x >= kLabelWidth) {
             p.setPen(dashed);
             p.drawLine(QPointF(b.x, 0), QPointF(b.x, height()));
         }
-        const double left = std::max<double>(b.x, kLabelWidth) + 2;
-        const int room = static_cast<int>(right - left) - 2;
-        if (room < 12 || b.row < 0) continue;
+        if (b.textRoom < 12 || b.row < 0) continue;
         p.setPen(QColor(0, 60, 160));
-        p.drawText(QRectF(left, 2, room, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   metrics.elidedText(rowLabel(b.row), Qt::ElideRight, room));
+        p.drawText(QRectF(b.textLeft, 2, b.textRoom, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(qs(m_model.rowLabel(b.row)), Qt::ElideRight, b.textRoom));
     }
 }
 
 // Runs of equal values are drawn as one shape: a line at the level for a single
 // line, a band with the value for a bus; undetermined is a hatched band at mid
 // level, a conflict a red band.
-void TimingDiagram::paintLane(QPainter& p, const AnalyserLane& lane, int top, std::uint64_t first,
-                              std::uint64_t last) {
+void TimingDiagram::paintLane(QPainter& p, const AnalyserLane& lane, int top, SampleRange shown) {
     const TraceSignal& signal = lane.signal;
     const bool single = signal.width() == 1;
     const double high = top + 4;
@@ -236,8 +140,8 @@ void TimingDiagram::paintLane(QPainter& p, const AnalyserLane& lane, int top, st
     double previousY = -1;
 
     const auto drawRun = [&](std::uint64_t from, std::uint64_t to, const SignalValue& value) {
-        const double x0 = xOf(static_cast<double>(from));
-        const double x1 = xOf(static_cast<double>(to));
+        const double x0 = m_model.xOf(static_cast<double>(from));
+        const double x1 = m_model.xOf(static_cast<double>(to));
         const QRectF band(x0, high, std::max(1.0, x1 - x0), low - high);
         if (value.conflict) {
             p.fillRect(band, kConflictColor);
@@ -278,30 +182,21 @@ void TimingDiagram::paintLane(QPainter& p, const AnalyserLane& lane, int top, st
         }
     };
 
-    std::uint64_t runStart = first;
-    SignalValue runValue = signalValue(m_recorder, signal, first);
-    for (std::uint64_t n = first + 1; n < last; ++n) {
-        const SignalValue v = signalValue(m_recorder, signal, n);
-        if (v == runValue) continue;
-        drawRun(runStart, n, runValue);
-        runStart = n;
-        runValue = v;
-    }
-    drawRun(runStart, last, runValue);
+    for (const ValueRun& run : m_model.valueRuns(signal, shown))
+        drawRun(run.from, run.to, run.value);
 }
 
 void TimingDiagram::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
-        const int lane = laneAt(pos.y());
+        const int lane = m_model.laneAt(pos.y());
         if (lane >= 0) emit laneMenuRequested(lane, event->globalPosition().toPoint());
         return;
     }
     if (event->button() != Qt::LeftButton) return;
-    const auto sample = sampleAt(pos.x());
+    const auto sample = m_model.sampleAt(pos.x());
     if (!sample) return;
-    if ((event->modifiers() & Qt::ShiftModifier) != 0 && m_view.cursor) {
-        m_view.selectionEnd = *sample;
+    if ((event->modifiers() & Qt::ShiftModifier) != 0 && m_model.extendSelection(*sample)) {
         update();
         return;
     }
@@ -322,25 +217,14 @@ void TimingDiagram::wheelEvent(QWheelEvent* event) {
 bool TimingDiagram::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QWidget::event(event);
     const auto* help = static_cast<QHelpEvent*>(event);
-    const auto sample = sampleAt(help->pos().x());
+    const auto sample = m_model.sampleAt(help->pos().x());
     if (!sample) {
         QToolTip::hideText();
         event->ignore();
         return true;
     }
-    const BusSample& s = m_recorder.sample(*sample);
-    QString text = tr("Sample %1, instruction %2").arg(*sample).arg(s.instruction + 1);
-    if (s.row >= 0) text += QStringLiteral("\n") + tr("Row ") + rowLabel(s.row);
-    const std::string& phase = m_recorder.phaseNames()[s.phase];
-    if (!phase.empty()) text += QStringLiteral("\n") + tr("Phase: ") + qs(phase);
-    if (s.failed()) text += QStringLiteral("\n") + tr("The settle failed");
-    const int lane = laneAt(help->pos().y());
-    if (lane >= 0) {
-        const TraceSignal& signal = m_view.lanes[static_cast<std::size_t>(lane)].signal;
-        text += QStringLiteral("\n") + qs(signal.name) + QStringLiteral(" = ") +
-                qs(valueText(signal, signalValue(m_recorder, signal, *sample)));
-    }
-    QToolTip::showText(help->globalPos(), text, this);
+    QToolTip::showText(help->globalPos(),
+                       qs(m_model.sampleTip(*sample, m_model.laneAt(help->pos().y()))), this);
     return true;
 }
 
@@ -350,7 +234,7 @@ bool TimingDiagram::event(QEvent* event) {
 BusAnalyserWindow::BusAnalyserWindow(Simulator& simulator, BusRecorder& recorder, Hooks hooks,
                                      QWidget* parent)
     : QWidget(parent, Qt::Window), m_simulator(simulator), m_recorder(recorder),
-      m_hooks(std::move(hooks)) {
+      m_hooks(std::move(hooks)), m_model(recorder, m_hooks.rowText) {
     setObjectName(QStringLiteral("BusAnalyser"));
     setWindowTitle(tr("Bus analyser"));
     resize(900, 520);
@@ -381,10 +265,11 @@ BusAnalyserWindow::BusAnalyserWindow(Simulator& simulator, BusRecorder& recorder
     lanes->setPopupMode(QToolButton::InstantPopup);
     connect(laneMenu, &QMenu::aboutToShow, this, [this, laneMenu] {
         laneMenu->clear();
-        for (std::size_t i = 0; i < m_view.lanes.size(); ++i) {
-            QAction* a = laneMenu->addAction(qs(m_view.lanes[i].signal.name));
+        const std::vector<AnalyserLane>& shownLanes = m_model.view().lanes;
+        for (std::size_t i = 0; i < shownLanes.size(); ++i) {
+            QAction* a = laneMenu->addAction(qs(shownLanes[i].signal.name));
             a->setCheckable(true);
-            a->setChecked(m_view.lanes[i].visible);
+            a->setChecked(shownLanes[i].visible);
             connect(a, &QAction::toggled, this,
                     [this, i](bool on) { setLaneVisible(static_cast<int>(i), on); });
         }
@@ -404,7 +289,7 @@ BusAnalyserWindow::BusAnalyserWindow(Simulator& simulator, BusRecorder& recorder
     m_status->setObjectName(QStringLiteral("AnalyserStatus"));
     bar->addWidget(m_status, 1);
 
-    m_diagram = new TimingDiagram(m_recorder, m_view, m_hooks.rowText, this);
+    m_diagram = new TimingDiagram(m_model, this);
     layout->addWidget(m_diagram, 1);
     m_scroll = new QScrollBar(Qt::Horizontal, this);
     m_scroll->setObjectName(QStringLiteral("AnalyserScroll"));
@@ -416,8 +301,8 @@ BusAnalyserWindow::BusAnalyserWindow(Simulator& simulator, BusRecorder& recorder
     layout->addWidget(m_cursorLabel);
 
     connect(m_scroll, &QScrollBar::valueChanged, this, [this](int value) {
-        m_view.firstSample = value;
-        m_view.follow = value >= m_scroll->maximum();
+        m_model.view().firstSample = value;
+        m_model.view().follow = value >= m_scroll->maximum();
         m_diagram->update();
     });
     connect(m_diagram, &TimingDiagram::sampleClicked, this, [this](std::uint64_t sample) {
@@ -429,7 +314,8 @@ BusAnalyserWindow::BusAnalyserWindow(Simulator& simulator, BusRecorder& recorder
     connect(m_diagram, &TimingDiagram::zoomRequested, this,
             [this](double factor, int x) { zoom(factor, x); });
     connect(m_diagram, &TimingDiagram::scrollRequested, this, [this](int pixels) {
-        m_scroll->setValue(m_scroll->value() + static_cast<int>(pixels / m_view.pixelsPerSample));
+        m_scroll->setValue(m_scroll->value() +
+                           static_cast<int>(pixels / m_model.view().pixelsPerSample));
     });
 
     // Live updates come with the run loop's event slices, never per sample.
@@ -459,119 +345,62 @@ bool BusAnalyserWindow::recording() const {
     return m_recorder.attached();
 }
 
-void BusAnalyserWindow::buildLanes() {
-    const std::vector<TraceSignal> available = traceSignals(m_recorder);
-    std::vector<AnalyserLane> lanes;
-    // Keep the order and visibility of lanes that stay; new ones go last.
-    for (const AnalyserLane& lane : m_view.lanes)
-        for (const TraceSignal& s : available)
-            if (sameSignal(lane.signal, s)) lanes.push_back({s, lane.visible});
-    for (const TraceSignal& s : available) {
-        const bool known = std::any_of(lanes.begin(), lanes.end(), [&](const AnalyserLane& lane) {
-            return sameSignal(lane.signal, s);
-        });
-        if (!known) lanes.push_back({s, true});
-    }
-    m_view.lanes = std::move(lanes);
-}
-
-double BusAnalyserWindow::visibleSamples() const {
-    return m_diagram->waveWidth() / m_view.pixelsPerSample;
-}
-
 void BusAnalyserWindow::refresh() {
     m_seenRevision = m_recorder.revision();
-    buildLanes();
-    if (m_view.cursor &&
-        (*m_view.cursor < m_recorder.firstNumber() || *m_view.cursor >= m_recorder.total())) {
-        m_view.cursor.reset();
-        m_view.selectionEnd.reset();
-    }
+    m_model.recordingChanged();
     updateScrollBar();
     updateStatus();
-    if (!m_view.cursor) m_cursorLabel->setText(tr("Click a sample to read every lane there."));
+    if (!m_model.view().cursor) m_cursorLabel->setText(qs(kAnalyserNoCursorHint));
     m_diagram->update();
 }
 
 void BusAnalyserWindow::updateScrollBar() {
-    const double first = static_cast<double>(m_recorder.firstNumber());
-    const double last = std::max(first, static_cast<double>(m_recorder.total()) - visibleSamples());
-    if (m_view.follow) m_view.firstSample = last;
-    m_view.firstSample = std::clamp(m_view.firstSample, first, last);
+    m_model.keepInRecording(m_diagram->waveWidth());
+    showScrollPosition();
+}
+
+// The scroll bar counts in whole samples, as far as an int reaches.
+void BusAnalyserWindow::showScrollPosition() {
+    const AnalyserModel::Span span = m_model.scrollSpan(m_diagram->waveWidth());
+    const double visible = m_model.visibleSamples(m_diagram->waveWidth());
     const QSignalBlocker block(m_scroll);
     const auto clampInt = [](double v) { return static_cast<int>(std::min(v, 2.0e9)); };
-    m_scroll->setRange(clampInt(first), clampInt(last));
-    m_scroll->setPageStep(std::max(1, clampInt(visibleSamples())));
-    m_scroll->setSingleStep(std::max(1, clampInt(visibleSamples() / 10)));
-    m_scroll->setValue(clampInt(m_view.firstSample));
+    m_scroll->setRange(clampInt(span.first), clampInt(span.last));
+    m_scroll->setPageStep(std::max(1, clampInt(visible)));
+    m_scroll->setSingleStep(std::max(1, clampInt(visible / 10)));
+    m_scroll->setValue(clampInt(m_model.view().firstSample));
 }
 
 void BusAnalyserWindow::updateStatus() {
-    QString text = tr("%1 samples").arg(m_recorder.size());
-    if (m_recorder.dropped() > 0)
-        text += tr(", the oldest %1 dropped (the buffer keeps the newest %2, %3 bytes each)")
-                    .arg(m_recorder.dropped())
-                    .arg(m_recorder.capacity())
-                    .arg(sizeof(BusSample));
-    if (!recording()) text += tr("; recording off");
-    if (m_pick->isChecked()) text += tr("; click a contact on the board");
-    m_status->setText(text);
+    m_status->setText(qs(m_model.statusText(recording(), m_pick->isChecked())));
 }
 
 void BusAnalyserWindow::fit() {
-    const SampleRange range = exportRange();
-    const double count = std::max<double>(1, static_cast<double>(range.last - range.first));
-    m_view.pixelsPerSample =
-        std::clamp(m_diagram->waveWidth() / count, kMinPixelsPerSample, kMaxPixelsPerSample);
-    m_view.firstSample = static_cast<double>(range.first);
-    m_view.follow = !m_view.selectionEnd;
-    updateScrollBar();
+    m_model.fit(m_diagram->waveWidth());
+    showScrollPosition();
     m_diagram->update();
 }
 
 void BusAnalyserWindow::selectRange(std::uint64_t first, std::uint64_t last) {
-    setCursorSample(first);
-    if (!m_view.cursor) return;
-    m_view.selectionEnd = std::clamp(last, *m_view.cursor, m_recorder.total() - 1);
+    m_model.selectRange(first, last);
+    if (m_model.view().cursor) m_cursorLabel->setText(cursorText());
     m_diagram->update();
 }
 
 void BusAnalyserWindow::zoom(double factor, int x) {
-    if (x < TimingDiagram::kLabelWidth) x = TimingDiagram::kLabelWidth + m_diagram->waveWidth() / 2;
-    const double anchor =
-        m_view.firstSample + (x - TimingDiagram::kLabelWidth) / m_view.pixelsPerSample;
-    m_view.pixelsPerSample =
-        std::clamp(m_view.pixelsPerSample * factor, kMinPixelsPerSample, kMaxPixelsPerSample);
-    m_view.firstSample = anchor - (x - TimingDiagram::kLabelWidth) / m_view.pixelsPerSample;
-    m_view.follow = false;
-    updateScrollBar();
-    m_view.follow = m_scroll->value() >= m_scroll->maximum();
+    m_model.zoom(factor, x, m_diagram->waveWidth());
+    showScrollPosition();
     m_diagram->update();
 }
 
 void BusAnalyserWindow::setCursorSample(std::uint64_t sample) {
-    if (m_recorder.size() == 0) return;
-    sample = std::clamp(sample, m_recorder.firstNumber(), m_recorder.total() - 1);
-    m_view.cursor = sample;
-    m_view.selectionEnd.reset();
+    if (!m_model.setCursor(sample)) return;
     m_cursorLabel->setText(cursorText());
     m_diagram->update();
 }
 
 QString BusAnalyserWindow::cursorText() const {
-    if (!m_view.cursor) return {};
-    const std::uint64_t n = *m_view.cursor;
-    const BusSample& s = m_recorder.sample(n);
-    QString text = tr("Sample %1, instruction %2").arg(n).arg(s.instruction + 1);
-    if (s.row >= 0) text += tr(", row ") + m_diagram->rowLabel(s.row);
-    const std::string& phase = m_recorder.phaseNames()[s.phase];
-    if (!phase.empty()) text += tr(", phase ") + qs(phase);
-    text += QStringLiteral("\n");
-    for (const AnalyserLane& lane : m_view.lanes)
-        text += qs(lane.signal.name) + QStringLiteral("=") +
-                qs(valueText(lane.signal, signalValue(m_recorder, lane.signal, n))) +
-                QStringLiteral("  ");
-    return text.trimmed();
+    return qs(m_model.cursorText());
 }
 
 void BusAnalyserWindow::addWatchPoint(const WatchPoint& point) {
@@ -591,24 +420,19 @@ void BusAnalyserWindow::contactPicked(const WatchPoint& point) {
 }
 
 void BusAnalyserWindow::setLaneVisible(int lane, bool visible) {
-    if (lane < 0 || static_cast<std::size_t>(lane) >= m_view.lanes.size()) return;
-    m_view.lanes[static_cast<std::size_t>(lane)].visible = visible;
-    if (m_view.cursor) m_cursorLabel->setText(cursorText());
+    if (!m_model.setLaneVisible(lane, visible)) return;
+    if (m_model.view().cursor) m_cursorLabel->setText(cursorText());
     m_diagram->update();
 }
 
 void BusAnalyserWindow::moveLane(int lane, int delta) {
-    const int to = lane + delta;
-    const int count = static_cast<int>(m_view.lanes.size());
-    if (lane < 0 || lane >= count || to < 0 || to >= count) return;
-    std::swap(m_view.lanes[static_cast<std::size_t>(lane)],
-              m_view.lanes[static_cast<std::size_t>(to)]);
-    if (m_view.cursor) m_cursorLabel->setText(cursorText());
+    if (!m_model.moveLane(lane, delta)) return;
+    if (m_model.view().cursor) m_cursorLabel->setText(cursorText());
     m_diagram->update();
 }
 
 void BusAnalyserWindow::showLaneMenu(int lane, QPoint globalPosition) {
-    const AnalyserLane& l = m_view.lanes[static_cast<std::size_t>(lane)];
+    const AnalyserLane& l = m_model.view().lanes[static_cast<std::size_t>(lane)];
     QMenu menu(this);
     connect(menu.addAction(tr("Hide")), &QAction::triggered, this,
             [this, lane] { setLaneVisible(lane, false); });
@@ -625,11 +449,7 @@ void BusAnalyserWindow::showLaneMenu(int lane, QPoint globalPosition) {
 }
 
 SampleRange BusAnalyserWindow::exportRange() const {
-    if (m_view.cursor && m_view.selectionEnd) {
-        const auto [a, b] = std::minmax(*m_view.cursor, *m_view.selectionEnd);
-        return {a, b + 1};
-    }
-    return wholeRecording(m_recorder);
+    return m_model.exportRange();
 }
 
 QString BusAnalyserWindow::exportTo(const QString& path) const {
@@ -675,10 +495,11 @@ void BusAnalyserWindow::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Equal: zoom(2); break;
     case Qt::Key_Minus: zoom(0.5); break;
     case Qt::Key_Left:
-        if (m_view.cursor && *m_view.cursor > 0) setCursorSample(*m_view.cursor - 1);
+        if (m_model.view().cursor && *m_model.view().cursor > 0)
+            setCursorSample(*m_model.view().cursor - 1);
         break;
     case Qt::Key_Right:
-        if (m_view.cursor) setCursorSample(*m_view.cursor + 1);
+        if (m_model.view().cursor) setCursorSample(*m_model.view().cursor + 1);
         break;
     default: QWidget::keyPressEvent(event);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trace/analyser_view.h"
 #include "trace/bus_recorder.h"
 #include "trace/trace_export.h"
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -19,42 +21,18 @@ namespace velkor {
 
 class Simulator;
 
-/// One lane of the diagram: which signal, and whether it is shown.
-struct AnalyserLane {
-    TraceSignal signal;
-    bool visible = true;
-};
-
-/// What the diagram shows: its lanes in order, the visible stretch of samples
-/// and the cursor. Owned by the analyser window.
-struct AnalyserView {
-    std::vector<AnalyserLane> lanes;
-    double firstSample = 0;      ///< sample number at the left edge of the waves
-    double pixelsPerSample = 12; ///< zoom
-    std::optional<std::uint64_t> cursor;
-    std::optional<std::uint64_t> selectionEnd; ///< with the cursor, the selected range
-    bool follow = true;                        ///< keep the newest sample in view while recording
-};
-
 /// The timing diagram: a lane per signal, the instruction rows above, a cursor.
 class TimingDiagram : public QWidget {
     Q_OBJECT
   public:
-    static constexpr int kLabelWidth = 120;
-    static constexpr int kHeaderHeight = 36;
-    static constexpr int kLaneHeight = 24;
+    static constexpr int kLabelWidth = kAnalyserLabelWidth;
+    static constexpr int kHeaderHeight = kAnalyserHeaderHeight;
+    static constexpr int kLaneHeight = kAnalyserLaneHeight;
 
-    TimingDiagram(const BusRecorder& recorder, AnalyserView& view,
-                  std::function<QString(int row)> rowText, QWidget* parent);
+    TimingDiagram(AnalyserModel& model, QWidget* parent);
 
-    /// The sample under x (a position in this widget), clamped to the recording.
-    std::optional<std::uint64_t> sampleAt(int x) const;
-    /// The index into view.lanes of the visible lane at y, or -1.
-    int laneAt(int y) const;
     /// Pixel width available to the waves.
     int waveWidth() const;
-    /// The text of a row's instruction: its number from 1 and the row text.
-    QString rowLabel(int row) const;
 
   signals:
     /// A sample was clicked (the cursor moved there).
@@ -73,14 +51,10 @@ class TimingDiagram : public QWidget {
     bool event(QEvent* event) override;
 
   private:
-    void paintHeader(QPainter& p, std::uint64_t first, std::uint64_t last);
-    void paintLane(QPainter& p, const AnalyserLane& lane, int top, std::uint64_t first,
-                   std::uint64_t last);
-    double xOf(double sample) const;
+    void paintHeader(QPainter& p, SampleRange shown);
+    void paintLane(QPainter& p, const AnalyserLane& lane, int top, SampleRange shown);
 
-    const BusRecorder& m_recorder;
-    AnalyserView& m_view;
-    std::function<QString(int)> m_rowText;
+    AnalyserModel& m_model;
 };
 
 /// The bus analyser: a separate window that records the buses while it is
@@ -90,7 +64,8 @@ class BusAnalyserWindow : public QWidget {
   public:
     /// How the window reaches the rest of the tool.
     struct Hooks {
-        std::function<QString(int row)> rowText;  ///< text of an editor row
+        /// Text of an editor row (Latin-1), "" for none.
+        std::function<std::string(int row)> rowText;
         std::function<void(int row)> selectRow;   ///< selects an editor row
         std::function<void(bool on)> pickContact; ///< the next board click picks a contact
     };
@@ -131,7 +106,7 @@ class BusAnalyserWindow : public QWidget {
     /// A contact picked on the board in pick mode.
     void contactPicked(const WatchPoint& point);
 
-    const AnalyserView& view() const { return m_view; }
+    const AnalyserView& view() const { return m_model.view(); }
     const BusRecorder& recorder() const { return m_recorder; }
     TimingDiagram& diagram() { return *m_diagram; }
 
@@ -142,18 +117,17 @@ class BusAnalyserWindow : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void buildLanes();
     void updateScrollBar();
+    void showScrollPosition();
     void updateStatus();
     void showLaneMenu(int lane, QPoint globalPosition);
     void exportClicked();
     void pictureClicked();
-    double visibleSamples() const;
 
     Simulator& m_simulator;
     BusRecorder& m_recorder;
     Hooks m_hooks;
-    AnalyserView m_view;
+    AnalyserModel m_model;
     std::uint64_t m_seenRevision = ~std::uint64_t{0};
 
     TimingDiagram* m_diagram = nullptr;

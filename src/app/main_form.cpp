@@ -584,9 +584,9 @@ void TMainForm::ToolsBusAnalyserClick() {
         m_recorder = std::make_unique<BusRecorder>();
         BusAnalyserWindow::Hooks hooks;
         hooks.rowText = [this](int row) {
-            return row < m_programEditor->rowCount()
-                       ? QString::fromStdString(m_programEditor->rowText(row))
-                       : QString();
+            // The analyser's texts are Latin-1, like every other text of the core.
+            return row < m_programEditor->rowCount() ? latin1Row(m_programEditor->rowText(row))
+                                                     : std::string();
         };
         hooks.selectRow = [this](int row) {
             if (row >= m_programEditor->rowCount()) return;
