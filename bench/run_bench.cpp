@@ -7,8 +7,8 @@
 
 #include "../tests/cli/ram_board.h"
 #include "bench_support.h"
-#include "session/simulator.h"
 #include "editor/board_editor.h"
+#include "session/simulator.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 // recorder's memory stays at one run's samples.
 
 #include "bench_support.h"
-#include "session/simulator.h"
 #include "editor/scheme_file.h"
 #include "machine/program_text.h"
+#include "session/simulator.h"
 #include "trace/bus_recorder.h"
 #include "trace/watch_points.h"
 

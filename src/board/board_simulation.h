@@ -140,7 +140,7 @@ struct EvalFailure {
 /// which is what a compare of the whole table would find, at the cost of the
 /// nets written rather than of all of them.
 struct PassChanges {
-    std::vector<std::uint32_t> mark; ///< per net: the pass that logged it
+    std::vector<std::uint32_t> mark;      ///< per net: the pass that logged it
     std::vector<std::pair<int, int>> log; ///< (net, value before the pass)
     std::uint32_t pass = 0;
     /// The pass log owns `value` (net values) from here to the next start.

@@ -18,8 +18,8 @@ namespace {
 // The view of one chip during a pass: its pin nets and the shared net tables.
 class ChipPins {
   public:
-    ChipPins(int chipIndex, const std::array<int, kMaxPins>& pinNet, const int* value,
-             int* driver, PassChanges& changes, EvalFailure& failure)
+    ChipPins(int chipIndex, const std::array<int, kMaxPins>& pinNet, const int* value, int* driver,
+             PassChanges& changes, EvalFailure& failure)
         : m_chip(chipIndex), m_pinNet(pinNet.data()), m_value(value), m_driver(driver),
           m_changes(&changes), m_failure(&failure) {}
 

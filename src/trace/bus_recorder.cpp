@@ -1,7 +1,7 @@
 #include "trace/bus_recorder.h"
 
-#include "session/simulator.h"
 #include "machine/compiled_program.h"
+#include "session/simulator.h"
 
 #include <stdexcept>
 

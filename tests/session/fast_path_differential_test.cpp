@@ -5,12 +5,12 @@
 // asynchronous bus, run on both, and everything either of them shows or keeps
 // is compared after every command.
 
-#include "session/simulator.h"
 #include "editor/board_editor.h"
 #include "fakes/fake_board_control.h"
 #include "fakes/fake_editor.h"
 #include "fakes/fake_host.h"
 #include "fakes/recording_surface.h"
+#include "session/simulator.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,10 +2,10 @@
 // record completed with the program row, the instruction and the bus phase.
 
 #include "board/chip_catalogue.h"
-#include "session/simulator.h"
 #include "fakes/fake_board_control.h"
 #include "fakes/fake_editor.h"
 #include "fakes/fake_host.h"
+#include "session/simulator.h"
 
 #include <gtest/gtest.h>
 

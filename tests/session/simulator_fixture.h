@@ -1,9 +1,9 @@
 #pragma once
 
-#include "session/simulator.h"
 #include "fakes/fake_board_control.h"
 #include "fakes/fake_editor.h"
 #include "fakes/fake_host.h"
+#include "session/simulator.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "cli/velkor_run.h"
-#include "session/simulator.h"
 #include "editor/board_editor.h"
 #include "fakes/fake_board_control.h"
 #include "fakes/fake_editor.h"
 #include "fakes/fake_host.h"
 #include "fakes/recording_surface.h"
 #include "machine/program_text.h"
+#include "session/simulator.h"
 #include "trace/bus_recorder.h"
 #include "trace/trace_export.h"
 
