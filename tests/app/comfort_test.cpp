@@ -46,6 +46,7 @@ class ComfortTest : public QObject {
     void highlighterColoursEachKindOfToken();
     void highlighterLeavesDocumentFormatsAndColouredRowsAlone();
     void rowNumbersShiftTheTextAndLeaveTheProgramAlone();
+    void viewSettingsNeverMarkTheProgramChanged();
     void instructionWindowListsEveryInstruction();
     void boardPicturesShowTheBoardAsTheWindowDoes();
     void boardPixelsAreThoseTheBrowserPageIsCheckedAgainst();
@@ -210,6 +211,47 @@ void ComfortTest::rowNumbersShiftTheTextAndLeaveTheProgramAlone() {
     QCOMPARE(textLeft(), plainLeft);
     QCOMPARE(inkLeftOfText(gutter), 0);
     QCOMPARE(settings.value("editor/rowNumbers").toBool(), false);
+}
+
+// A teacher's round: open a program, run Syntax (its rows get their colours),
+// switch the view settings back and forth, then New. The program is as it was
+// read, so New asks nothing and writes nothing.
+void ComfortTest::viewSettingsNeverMarkTheProgramChanged() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("velkor.ini"), QSettings::IniFormat);
+    testing::ScriptedDialogs w;
+    WindowComforts comforts(w, settings);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.programEditor().modified()); // the first colouring is no edit either
+    const QString path = dir.filePath("p.asm");
+    QVERIFY(QFile::copy(VELKOR_EXAMPLES_DIR "/ram_test.asm", path));
+    const QByteArray bytes = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    w.openProgram(path);
+    w.findChild<QToolButton*>("SyntaxButton")->click();
+    QApplication::processEvents();
+    QVERIFY(!w.programEditor().modified());
+
+    for (const char* setting : {"ToolsSyntaxColours", "ToolsRowNumbers"}) {
+        QAction* action = w.findChild<QAction*>(setting);
+        QVERIFY(action != nullptr);
+        for (int i = 0; i < 2; ++i) {
+            action->trigger();
+            QApplication::processEvents(); // colouring may be queued
+            QVERIFY2(!w.programEditor().modified(), setting);
+        }
+    }
+
+    const std::size_t boxes = w.host().shownMessages.size();
+    w.FileNewClick();
+    QCOMPARE(w.host().shownMessages.size(), boxes);
+    QCOMPARE(w.richEdit().toPlainText(), QString());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
 }
 
 void ComfortTest::instructionWindowListsEveryInstruction() {
