@@ -79,6 +79,7 @@ void BusRecorder::clear() {
     m_total = 0;
     for (auto& point : m_watch)
         if (point) point->since = 0;
+    ++m_recording;
     ++m_revision;
 }
 

@@ -136,8 +136,12 @@ class BusRecorder : public SettleObserver {
     /// Empties a slot (out of range: nothing).
     void removeWatchPoint(int slot);
 
-    /// Drops every sample; numbering starts again at 0.
+    /// Drops every sample; numbering starts again at 0. This starts a new
+    /// recording, as every CPU reset does.
     void clear();
+    /// Counts the recordings started: bumped by every clear(), so a view can
+    /// tell a new recording from the old one however alike they look.
+    std::uint64_t recordingNumber() const { return m_recording; }
 
     /// Told about every sample from now on; null tells nobody.
     void setListener(SampleListener* listener) { m_listener = listener; }
@@ -184,6 +188,7 @@ class BusRecorder : public SettleObserver {
     std::size_t m_next = 0;           ///< where the next sample goes once full
     std::uint64_t m_total = 0;
     std::uint64_t m_revision = 0;
+    std::uint64_t m_recording = 0;
     WatchSlots m_watch;
     std::vector<std::string> m_phaseNames{""};
     std::vector<std::pair<const char*, std::uint8_t>> m_phaseByAddress;
