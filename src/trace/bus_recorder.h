@@ -48,10 +48,13 @@ inline constexpr int kCount = 21;
 
 /// One settle of the board: 24 bytes.
 struct BusSample {
-    std::uint64_t instruction = 0; ///< instructions executed before this sample's instruction
-    std::int32_t row = -1;         ///< program row (from 0) of that instruction, -1 = none
-    std::uint16_t address = 0;     ///< the address bus (the CPU always drives it)
-    std::uint8_t phase = 0;        ///< index into BusRecorder::phaseNames()
+    /// Instructions the recording saw executed before this sample's
+    /// instruction: counted from the recording's start (its CPU reset), as
+    /// every Run counts them.
+    std::uint64_t instruction = 0;
+    std::int32_t row = -1;     ///< program row (from 0) of that instruction, -1 = none
+    std::uint16_t address = 0; ///< the address bus (the CPU always drives it)
+    std::uint8_t phase = 0;    ///< index into BusRecorder::phaseNames()
     /// Bit 0: the CPU drove DB; bit 1: the settle failed; bits 2-6: MW MR IW IR IA.
     std::uint8_t flags = 0;
     /// Per tracked line (see namespace tracked): bits 0-20 its value, bits 21-41
@@ -204,6 +207,9 @@ class BusRecorder : public SettleObserver {
     std::uint32_t m_unconnectedData = 0;
 
     BusActivity m_activity;
+    /// The simulator's instruction count where the recording started: the
+    /// count goes on across Runs, a recording's numbers start at its reset.
+    std::uint64_t m_instructionBase = 0;
     SampleListener* m_listener = nullptr;
     std::uint32_t m_resetsSeen = 0;
     Simulator* m_simulator = nullptr;

@@ -133,6 +133,10 @@ void BusAnalyserTest::showsLanesAfterARunAndTheCursorReadsEveryLane() {
     analyser.fit();
     QCOMPARE(analyser.exportRange().first, recorder.firstNumber());
     QCOMPARE(analyser.exportRange().last, recorder.total());
+    // Its instructions count from its own reset, as the first Run's did.
+    analyser.setCursorSample(firstWriteStrobe(recorder));
+    QVERIFY2(analyser.cursorText().contains(", instruction 4, row"),
+             qPrintable(analyser.cursorText()));
 }
 
 void BusAnalyserTest::clickingASampleSelectsItsRowInTheEditor() {
