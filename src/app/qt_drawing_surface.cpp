@@ -25,6 +25,12 @@ constexpr std::array kFontStandIns{
     FontStandIn{"Times New Roman", "Liberation Serif"},
 };
 
+// The resolution the window's board picture (a QImage) is painted at.
+int pictureDpi() {
+    static const int dpi = QImage(1, 1, QImage::Format_RGB32).logicalDpiY();
+    return dpi;
+}
+
 } // namespace
 
 QString qtFontFamily(const std::string& name) {
@@ -162,7 +168,16 @@ void QtDrawingSurface::lineTo(int x, int y) {
 void QtDrawingSurface::textOut(int x, int y, const std::string& text) {
     CallPainter call(*this);
     QPainter& painter = *call;
-    painter.setFont(m_font);
+    // Font sizes are points at the resolution of the window's picture, the
+    // scale everything else is drawn in. A printer's or an SVG generator's
+    // painter would turn them into its own device's pixels (a printer's
+    // 1200 dpi make 8 points 133 units, which its page scale then enlarges
+    // again): the size is converted so the text keeps the picture's pixels.
+    QFont font = m_font;
+    const int deviceDpi = painter.device() != nullptr ? painter.device()->logicalDpiY() : 0;
+    if (deviceDpi > 0 && deviceDpi != pictureDpi())
+        font.setPointSizeF(m_font.pointSizeF() * pictureDpi() / deviceDpi);
+    painter.setFont(font);
     const QString qtext = QString::fromLatin1(text);
     const QFontMetrics metrics(m_font);
     const QRect cell(x, y, metrics.horizontalAdvance(qtext), metrics.height());

@@ -24,7 +24,8 @@ class QtDrawingSurface : public DrawingSurface {
     QtDrawingSurface(int width, int height, QWidget* target);
     /// A surface that paints through `painter` (an SVG generator's or a
     /// printer's) instead of into a picture of its own; `image()` stays empty.
-    /// Not-xor marks need pixels to mix with and come out as plain strokes there.
+    /// Not-xor marks need pixels to mix with and come out as plain strokes there;
+    /// text keeps the size it has in the picture whatever the device's resolution.
     explicit QtDrawingSurface(QPainter& painter);
 
     void setPenColor(int color) override;

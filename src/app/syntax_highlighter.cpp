@@ -43,12 +43,26 @@ SyntaxHighlighter::SyntaxHighlighter(QTextDocument* document) : QSyntaxHighlight
     m_formats.number = colour(QColor(170, 85, 0));
     m_formats.reference = colour(QColor(0, 110, 110));
     m_formats.comment = colour(QColor(0, 128, 0));
+    // Coloured now rather than by the queued first pass, which would mark the
+    // program changed behind recolour()'s back.
+    recolour();
 }
 
 void SyntaxHighlighter::setEnabled(bool enabled) {
     if (enabled == m_enabled) return;
     m_enabled = enabled;
+    recolour();
+}
+
+// The editor's document keeps no undo history (the editor keeps its own), and
+// a document without one counts every finished edit block as a change, a pass
+// that only sets display formats included: the flag is put back afterwards.
+void SyntaxHighlighter::recolour() {
+    QTextDocument* doc = document();
+    if (doc == nullptr) return;
+    const bool modified = doc->isModified();
     rehighlight();
+    doc->setModified(modified);
 }
 
 void SyntaxHighlighter::highlightBlock(const QString& text) {

@@ -30,6 +30,8 @@ class SyntaxHighlighter : public QSyntaxHighlighter {
     void highlightBlock(const QString& text) override;
 
   private:
+    /// Colours every row again; the document's modified flag stays as it was.
+    void recolour();
     void highlightOperand(const QString& text, int start, int length, int opcode);
 
     Formats m_formats;

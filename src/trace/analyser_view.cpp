@@ -73,7 +73,9 @@ std::string instructionLabel(int row, const std::string& rowText) {
 }
 
 AnalyserModel::AnalyserModel(const BusRecorder& recorder, RowText rowText)
-    : m_recorder(recorder), m_rowText(std::move(rowText)) {}
+    : m_recorder(recorder), m_rowText(std::move(rowText)) {
+    m_view.recording = recorder.recordingNumber();
+}
 
 // ---------------------------------------------------------------------------
 // After the recording changed
@@ -95,7 +97,11 @@ void AnalyserModel::updateLanes() {
 
 void AnalyserModel::recordingChanged() {
     updateLanes();
-    if (m_view.cursor && !cursorInRecording()) {
+    // A new recording is numbered from 0 again: a cursor may fit into it and
+    // still name a sample of the old one.
+    const bool newRecording = m_view.recording != m_recorder.recordingNumber();
+    m_view.recording = m_recorder.recordingNumber();
+    if (newRecording || (m_view.cursor && !cursorInRecording())) {
         m_view.cursor.reset();
         m_view.selectionEnd.reset();
     }
@@ -181,6 +187,8 @@ bool AnalyserModel::setCursor(std::uint64_t sample) {
     if (m_recorder.size() == 0) return false;
     m_view.cursor = std::clamp(sample, m_recorder.firstNumber(), m_recorder.total() - 1);
     m_view.selectionEnd.reset();
+    // A click before the window noticed a new recording is a click into it.
+    m_view.recording = m_recorder.recordingNumber();
     return true;
 }
 

@@ -39,7 +39,8 @@ struct AnalyserView {
     double pixelsPerSample = 12; ///< zoom
     std::optional<std::uint64_t> cursor;
     std::optional<std::uint64_t> selectionEnd; ///< with the cursor, the selected range
-    bool follow = true;                        ///< keep the newest sample in view while recording
+    std::uint64_t recording = 0; ///< the recorder's recording cursor and selection belong to
+    bool follow = true;          ///< keep the newest sample in view while recording
 };
 
 /// A tick of the time axis: where, and the sample number it names.
@@ -94,7 +95,9 @@ class AnalyserModel {
     /// Lanes for the recording's signals: the ones that stay keep their order
     /// and visibility, new ones go last.
     void updateLanes();
-    /// Lanes updated, and a cursor outside the recording dropped.
+    /// Lanes updated; cursor and selection dropped when a new recording has
+    /// started (they would point into samples of the old one) or the cursor
+    /// is outside the recording.
     void recordingChanged();
     /// Keeps the newest samples in view while following, and the left edge
     /// within the recording.
@@ -127,8 +130,8 @@ class AnalyserModel {
     void zoom(double factor, int x, int waveWidth);
     /// Shows the export range across the waves.
     void fit(int waveWidth);
-    /// Puts the cursor on a sample (clamped to the recording) and ends the
-    /// selection; false without samples.
+    /// Puts the cursor on a sample (clamped to the recording, and belonging to
+    /// it) and ends the selection; false without samples.
     bool setCursor(std::uint64_t sample);
     /// The other end of the selection (a shift-click); false without a cursor.
     bool extendSelection(std::uint64_t sample);

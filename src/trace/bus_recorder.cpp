@@ -3,6 +3,7 @@
 #include "machine/compiled_program.h"
 #include "session/simulator.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace velkor {
@@ -29,6 +30,10 @@ void BusRecorder::attach(Simulator& simulator) {
     m_program = &simulator.program();
     m_activity = BusActivity{};
     m_activity.instruction = simulator.executedCount();
+    // An empty recording starts here; one that goes on keeps its numbers (as
+    // far as this simulator's count allows).
+    m_instructionBase =
+        m_total == 0 ? m_activity.instruction : std::min(m_instructionBase, m_activity.instruction);
     m_resetsSeen = m_activity.resets;
     simulator.setBusActivity(&m_activity);
     board->setSettleObserver(this);
@@ -79,6 +84,7 @@ void BusRecorder::clear() {
     m_total = 0;
     for (auto& point : m_watch)
         if (point) point->since = 0;
+    ++m_recording;
     ++m_revision;
 }
 
@@ -92,6 +98,7 @@ void BusRecorder::boardSettled(const BoardSimulation& board, bool settled) {
     if (m_activity.resets != m_resetsSeen) {
         m_resetsSeen = m_activity.resets;
         clear();
+        m_instructionBase = m_activity.instruction;
     }
     record(board, settled);
 }
@@ -154,7 +161,7 @@ void BusRecorder::record(const BoardSimulation& board, bool settled) {
             if (m_trackedNet[idx(bit)] == fought) conflict |= std::uint64_t{1} << bit;
 
     BusSample s;
-    s.instruction = m_activity.instruction;
+    s.instruction = m_activity.instruction - m_instructionBase;
     s.row = rowOfLine(m_activity.line);
     s.phase = phaseIndex(m_activity.phase);
     s.address = static_cast<std::uint16_t>(bus.busAddress);

@@ -48,10 +48,13 @@ inline constexpr int kCount = 21;
 
 /// One settle of the board: 24 bytes.
 struct BusSample {
-    std::uint64_t instruction = 0; ///< instructions executed before this sample's instruction
-    std::int32_t row = -1;         ///< program row (from 0) of that instruction, -1 = none
-    std::uint16_t address = 0;     ///< the address bus (the CPU always drives it)
-    std::uint8_t phase = 0;        ///< index into BusRecorder::phaseNames()
+    /// Instructions the recording saw executed before this sample's
+    /// instruction: counted from the recording's start (its CPU reset), as
+    /// every Run counts them.
+    std::uint64_t instruction = 0;
+    std::int32_t row = -1;     ///< program row (from 0) of that instruction, -1 = none
+    std::uint16_t address = 0; ///< the address bus (the CPU always drives it)
+    std::uint8_t phase = 0;    ///< index into BusRecorder::phaseNames()
     /// Bit 0: the CPU drove DB; bit 1: the settle failed; bits 2-6: MW MR IW IR IA.
     std::uint8_t flags = 0;
     /// Per tracked line (see namespace tracked): bits 0-20 its value, bits 21-41
@@ -136,8 +139,12 @@ class BusRecorder : public SettleObserver {
     /// Empties a slot (out of range: nothing).
     void removeWatchPoint(int slot);
 
-    /// Drops every sample; numbering starts again at 0.
+    /// Drops every sample; numbering starts again at 0. This starts a new
+    /// recording, as every CPU reset does.
     void clear();
+    /// Counts the recordings started: bumped by every clear(), so a view can
+    /// tell a new recording from the old one however alike they look.
+    std::uint64_t recordingNumber() const { return m_recording; }
 
     /// Told about every sample from now on; null tells nobody.
     void setListener(SampleListener* listener) { m_listener = listener; }
@@ -184,6 +191,7 @@ class BusRecorder : public SettleObserver {
     std::size_t m_next = 0;           ///< where the next sample goes once full
     std::uint64_t m_total = 0;
     std::uint64_t m_revision = 0;
+    std::uint64_t m_recording = 0;
     WatchSlots m_watch;
     std::vector<std::string> m_phaseNames{""};
     std::vector<std::pair<const char*, std::uint8_t>> m_phaseByAddress;
@@ -199,6 +207,9 @@ class BusRecorder : public SettleObserver {
     std::uint32_t m_unconnectedData = 0;
 
     BusActivity m_activity;
+    /// The simulator's instruction count where the recording started: the
+    /// count goes on across Runs, a recording's numbers start at its reset.
+    std::uint64_t m_instructionBase = 0;
     SampleListener* m_listener = nullptr;
     std::uint32_t m_resetsSeen = 0;
     Simulator* m_simulator = nullptr;

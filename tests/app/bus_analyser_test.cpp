@@ -122,6 +122,21 @@ void BusAnalyserTest::showsLanesAfterARunAndTheCursorReadsEveryLane() {
     QCOMPARE(analyser.view().pixelsPerSample, analyser.diagram().waveWidth() / 100.0);
     QCOMPARE(analyser.exportRange().first, strobe - 2);
     QCOMPARE(analyser.exportRange().last, strobe + 98);
+
+    // The next Run is a new recording: the read-out and the selection of the
+    // old one go, Fit shows the whole new one.
+    w.click("RunButton");
+    QTRY_COMPARE(analyser.findChild<QLabel*>("AnalyserCursor")->text(),
+                 QString::fromLatin1(kAnalyserNoCursorHint));
+    QVERIFY(!analyser.view().cursor);
+    QVERIFY(!analyser.view().selectionEnd);
+    analyser.fit();
+    QCOMPARE(analyser.exportRange().first, recorder.firstNumber());
+    QCOMPARE(analyser.exportRange().last, recorder.total());
+    // Its instructions count from its own reset, as the first Run's did.
+    analyser.setCursorSample(firstWriteStrobe(recorder));
+    QVERIFY2(analyser.cursorText().contains(", instruction 4, row"),
+             qPrintable(analyser.cursorText()));
 }
 
 void BusAnalyserTest::clickingASampleSelectsItsRowInTheEditor() {

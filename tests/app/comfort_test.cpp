@@ -13,8 +13,12 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -46,9 +50,11 @@ class ComfortTest : public QObject {
     void highlighterColoursEachKindOfToken();
     void highlighterLeavesDocumentFormatsAndColouredRowsAlone();
     void rowNumbersShiftTheTextAndLeaveTheProgramAlone();
+    void viewSettingsNeverMarkTheProgramChanged();
     void instructionWindowListsEveryInstruction();
     void boardPicturesShowTheBoardAsTheWindowDoes();
     void boardPixelsAreThoseTheBrowserPageIsCheckedAgainst();
+    void printedBoardHasTheLabelsOfThePicture();
     void shortcutsActWhenIdleAndStandBackForARunningProgram();
     void recentFilesAndFoldersPersist();
     void undoAndRedoActOnTheBoardAfterABoardClick();
@@ -212,6 +218,47 @@ void ComfortTest::rowNumbersShiftTheTextAndLeaveTheProgramAlone() {
     QCOMPARE(settings.value("editor/rowNumbers").toBool(), false);
 }
 
+// A teacher's round: open a program, run Syntax (its rows get their colours),
+// switch the view settings back and forth, then New. The program is as it was
+// read, so New asks nothing and writes nothing.
+void ComfortTest::viewSettingsNeverMarkTheProgramChanged() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("velkor.ini"), QSettings::IniFormat);
+    testing::ScriptedDialogs w;
+    WindowComforts comforts(w, settings);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.programEditor().modified()); // the first colouring is no edit either
+    const QString path = dir.filePath("p.asm");
+    QVERIFY(QFile::copy(VELKOR_EXAMPLES_DIR "/ram_test.asm", path));
+    const QByteArray bytes = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    w.openProgram(path);
+    w.findChild<QToolButton*>("SyntaxButton")->click();
+    QApplication::processEvents();
+    QVERIFY(!w.programEditor().modified());
+
+    for (const char* setting : {"ToolsSyntaxColours", "ToolsRowNumbers"}) {
+        QAction* action = w.findChild<QAction*>(setting);
+        QVERIFY(action != nullptr);
+        for (int i = 0; i < 2; ++i) {
+            action->trigger();
+            QApplication::processEvents(); // colouring may be queued
+            QVERIFY2(!w.programEditor().modified(), setting);
+        }
+    }
+
+    const std::size_t boxes = w.host().shownMessages.size();
+    w.FileNewClick();
+    QCOMPARE(w.host().shownMessages.size(), boxes);
+    QCOMPARE(w.richEdit().toPlainText(), QString());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+}
+
 void ComfortTest::instructionWindowListsEveryInstruction() {
     InstructionSetWindow window;
     window.show();
@@ -268,6 +315,66 @@ void ComfortTest::boardPicturesShowTheBoardAsTheWindowDoes() {
     QFile csv(dir.filePath("wiring.csv"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     QVERIFY(csv.readAll().contains("MW, U6264B pin 27 (/WE) at column 2"));
+}
+
+// The printout is the board picture scaled to the page: every label of the
+// SVG drawing is a word of the PDF, at its place and at the picture's size.
+void ComfortTest::printedBoardHasTheLabelsOfThePicture() {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("poppler-utils is not installed (scripts/install-deps.sh installs it)");
+    testing::ScriptedDialogs w;
+    QCOMPARE(w.boardEditor().loadScheme(VELKOR_EXAMPLES_DIR "/ram_test.sch"), 0);
+    w.boardSimulation().buildAndCheckBoard();
+    QTemporaryDir dir;
+
+    // The labels of the picture, from its SVG drawing.
+    const QString svg = dir.filePath("board.svg");
+    QVERIFY(saveBoardPicture(svg, QImage(), w.boardSimulation()));
+    QFile svgFile(svg);
+    QVERIFY(svgFile.open(QIODevice::ReadOnly));
+    static const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+    static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
+    QSet<QString> labels;
+    for (const QRegularExpressionMatch& m : text.globalMatch(QString::fromUtf8(svgFile.readAll())))
+        for (const QString& token : m.captured(1).split(u' ', Qt::SkipEmptyParts))
+            if (token.contains(letter)) labels.insert(token);
+    for (const char* label : {"GND", "PROBE", "AB", "DB", "U6264B"})
+        QVERIFY2(labels.contains(QLatin1String(label)), label);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const QString pdf = dir.filePath("board.pdf");
+    printer.setOutputFileName(pdf);
+    printBoard(printer, w.boardSimulation());
+
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(30000) && process.exitCode() == 0);
+    const QString boxes = QString::fromUtf8(process.readAllStandardOutput());
+    // Board pixels per PDF point, and where the board starts on the page.
+    const QRectF page = printer.pageLayout().paintRect(QPageLayout::Point);
+    const double scale =
+        std::min(page.width() / kBoardArea.width(), page.height() / kBoardArea.height());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QHash<QString, QPointF> found; // a word's top left, in board pixels
+    for (const QRegularExpressionMatch& m : word.globalMatch(boxes)) {
+        const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        // The board's labels are 7 to 12 points on the screen: 9 to 16 pixels,
+        // a box a little higher.
+        QVERIFY2(box.height() / scale > 8 && box.height() / scale < 20,
+                 qPrintable(m.captured(5) + QStringLiteral(" %1").arg(box.height() / scale)));
+        found.insert(m.captured(5), (box.topLeft() - page.topLeft()) / scale);
+    }
+    for (const QString& label : labels)
+        QVERIFY2(found.contains(label), qPrintable(label));
+    // PROBE is written at (535, 526) of the window.
+    const QPointF probe = found.value(QStringLiteral("PROBE")) + kBoardArea.topLeft();
+    QVERIFY2(std::abs(probe.x() - 535) < 3 && std::abs(probe.y() - 526) < 4,
+             qPrintable(QStringLiteral("%1,%2").arg(probe.x()).arg(probe.y())));
 }
 
 void ComfortTest::shortcutsActWhenIdleAndStandBackForARunningProgram() {

@@ -181,6 +181,45 @@ TEST_F(AnalyserOnRamTest, CursorReadOutNamesInstructionRowPhaseAndEveryLaneInOrd
     EXPECT_EQ(model.cursorText().substr(head.size(), 20), "MW=0  AB=2000  DB=5A") << text;
 }
 
+// A Run starts a new recording at its reset, numbered from 0 again and as
+// long as the last one when the program is the same: cursor and selection
+// would still fit, but they point into the old samples.
+TEST_F(AnalyserOnRamTest, ANewRecordingDropsCursorAndSelection) {
+    const std::uint64_t strobe = firstWriteStrobe();
+    model.selectRange(strobe, strobe + 40);
+    model.recordingChanged();
+    EXPECT_EQ(model.view().cursor, strobe) << "the same recording keeps them";
+    EXPECT_EQ(model.view().selectionEnd, strobe + 40);
+
+    // Two Runs between two looks of the window: the model never saw the
+    // recorder empty.
+    sim->RunButtonClick();
+    sim->RunButtonClick();
+    model.recordingChanged();
+    EXPECT_FALSE(model.view().cursor);
+    EXPECT_FALSE(model.view().selectionEnd);
+    EXPECT_EQ(model.cursorText(), "");
+    EXPECT_EQ(model.laneLabel(model.view().lanes[0]), "AB");
+    EXPECT_FALSE(model.selectionSpan());
+    EXPECT_EQ(model.exportRange().first, 0u);
+    EXPECT_EQ(model.exportRange().last, recorder.total());
+    model.fit(kWaves);
+    EXPECT_EQ(model.view().firstSample, 0.0);
+    EXPECT_TRUE(model.view().follow);
+
+    // A cursor set in the new recording stays while it grows.
+    ASSERT_TRUE(model.setCursor(strobe));
+    sim->options().microStep = 1;
+    sim->StepButtonClick();
+    sim->StepButtonClick();
+    model.recordingChanged();
+    EXPECT_FALSE(model.view().cursor) << "the Step from the end reset the CPU";
+    ASSERT_TRUE(model.setCursor(1));
+    sim->StepButtonClick();
+    model.recordingChanged();
+    EXPECT_EQ(model.view().cursor, 1u);
+}
+
 TEST(InstructionLabel, DropsLabelAndCommentAndFoldsBlanks) {
     struct Case {
         const char* row;

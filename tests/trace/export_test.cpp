@@ -195,6 +195,31 @@ TEST_F(TraceExport, CsvHasARowPerSampleAndAColumnPerSignal) {
         EXPECT_EQ(std::count(row.begin(), row.end(), ','), 19) << row;
 }
 
+// Every export of a second Run numbers its instructions as the first Run's
+// did, and as the window's read-out and the grader do, from the Run's reset.
+TEST_F(TraceExport, ASecondRunIsNumberedFromItsOwnStartInEveryExport) {
+    const auto instructions = [this] {
+        std::ostringstream csv, vcd;
+        writeCsv(csv, recorder, wholeRecording(recorder));
+        writeVcd(vcd, recorder, wholeRecording(recorder));
+        std::vector<std::string> column;
+        std::istringstream rows(csv.str());
+        for (std::string row; std::getline(rows, row);) {
+            const std::size_t from = row.find(',') + 1;
+            column.push_back(row.substr(from, row.find(',', from) - from));
+        }
+        return std::pair(column, parseVcd(vcd.str()).byName.at("instruction"));
+    };
+    const auto [firstCsv, firstVcd] = instructions();
+    ASSERT_GT(firstCsv.size(), 640u);
+
+    sim->RunButtonClick();
+    ASSERT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+    const auto [secondCsv, secondVcd] = instructions();
+    EXPECT_EQ(secondCsv, firstCsv);
+    EXPECT_EQ(secondVcd, firstVcd);
+}
+
 TEST(VelkorRunTrace, WritesTheTraceNamedOnTheCommandLine) {
     const fs::path dir = fs::temp_directory_path() / "velkor_run_trace_test";
     fs::create_directories(dir);

@@ -102,14 +102,29 @@ TEST_F(RamTestRecording, EveryRunStartsANewRecordingWithItsReset) {
     const std::uint64_t firstRun = recorder.total();
     EXPECT_GT(firstRun, 64u * 5 * 2) << "every write and read cycle settles five times or more";
 
+    // The first sampled instruction: the ones before it touch no bus.
+    const auto firstSampledInstruction = [this] {
+        std::uint64_t n = 0;
+        while (n < recorder.total() && recorder.sample(n).row < 0)
+            ++n;
+        return n < recorder.total() ? recorder.sample(n).instruction : ~std::uint64_t{0};
+    };
+    const std::uint64_t firstRunFirst = firstSampledInstruction();
+    EXPECT_EQ(firstRunFirst, 3u) << "three register lines before the first RAM access";
+    const std::uint64_t firstRunInstructions = recorder.sample(firstRun - 1).instruction;
+
     sim->RunButtonClick();
     EXPECT_EQ(recorder.total(), firstRun) << "the same program settles as often again";
     EXPECT_EQ(recorder.firstNumber(), 0u);
     const BusSample& first = recorder.sample(0);
     EXPECT_EQ(phaseOf(first), busaction::kReset);
     EXPECT_EQ(first.row, -1);
+    // Instructions count from the recording's reset, not from the first Run.
+    EXPECT_EQ(first.instruction, 0u);
+    EXPECT_EQ(firstSampledInstruction(), firstRunFirst);
     const BusSample& last = recorder.sample(recorder.total() - 1);
     EXPECT_GT(last.instruction, 64u * 12) << "instruction counts grow through the run";
+    EXPECT_EQ(last.instruction, firstRunInstructions);
 }
 
 TEST_F(RamTestRecording, EveryInterruptTestOfARunIsSampled) {
