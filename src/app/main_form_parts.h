@@ -3,10 +3,13 @@
 // Pieces of the main window shared by its construction (main_form.cpp) and its
 // layout (main_form_layout.cpp).
 
+#include <QEvent>
 #include <QFont>
+#include <QMouseEvent>
 #include <QObject>
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace velkor::form_parts {
 
