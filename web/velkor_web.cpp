@@ -106,6 +106,17 @@ EMSCRIPTEN_KEEPALIVE void velkor_mouse_down(WebWindow* w, int button, int x, int
         chip < 0 ? velkor::EditorTool::wire(value) : velkor::EditorTool::chip(value);
     w->session().boardMouseDown(static_cast<velkor::MouseButton>(button), x, y, tool);
 }
+/// Undo (redo 0) or redo (redo 1) on what the session's undo target is.
+EMSCRIPTEN_KEEPALIVE void velkor_undo(WebWindow* w, int redo) {
+    if (redo != 0)
+        w->session().redo();
+    else
+        w->session().undo();
+}
+/// A click or a keystroke in the program editor: Undo acts on the text.
+EMSCRIPTEN_KEEPALIVE void velkor_editor_used(WebWindow* w) {
+    w->session().programEditorUsed();
+}
 EMSCRIPTEN_KEEPALIVE void velkor_key_down(WebWindow* w, int key) {
     w->simulator().FormKeyDown(key);
 }

@@ -98,6 +98,7 @@ EM_JS(void, js_editor_set_modified, (int modified),
 EM_JS(void, js_editor_set_read_only, (int readOnly),
       { Module.velkor.editor.setReadOnly(readOnly != 0); });
 EM_JS(void, js_editor_focus, (), { Module.velkor.editor.focus(); });
+EM_JS(void, js_editor_undo, (int redo), { Module.velkor.editor.undoStep(redo != 0); });
 
 EM_JS(void, js_show_registers, (const char* texts),
       { Module.velkor.showTexts(UTF8ToString(texts)); });
@@ -217,6 +218,8 @@ class WebProgramEditor : public ProgramEditor {
     void setModified(bool modified) override { js_editor_set_modified(modified ? 1 : 0); }
     void setReadOnly(bool readOnly) override { js_editor_set_read_only(readOnly ? 1 : 0); }
     void setFocus() override { js_editor_focus(); }
+    void undo() override { js_editor_undo(0); }
+    void redo() override { js_editor_undo(1); }
 };
 
 // The page formats nothing itself: it gets "name=text" lines for its controls.

@@ -62,6 +62,7 @@ int column(int fixedContact) {
 } // namespace
 
 void BoardEditor::drawBoard() {
+    m_refusedMark.reset(); // painted over
     DrawingSurface& s = m_surface;
     s.setPenWidth(1);
     s.setPenMode(PenMode::Copy);

@@ -100,6 +100,31 @@ class BoardEditor : public IndicatorSink {
     /// The contact a click at client pixel (x, y) lands on, as the wire click
     /// finds it; nullopt outside the contact field or between contacts.
     std::optional<GridPoint> contactAt(int x, int y) const;
+    /// The wire a right click at (x, y) would remove (its list index), if any.
+    std::optional<int> wireUnder(int x, int y) const;
+    /// What the last mouse command refused and why ("Contact (12,5) is taken: a
+    /// wire ends there"); empty when it was not refused. The refused contact
+    /// carries a mark until the next mouse command or a repaint of the board.
+    const std::string& notice() const { return m_notice; }
+    /// The contact marked as refused, if any.
+    std::optional<GridPoint> refusedContact() const { return m_refusedMark; }
+
+    // --- Moving and clearing ---------------------------------------------------
+
+    /// Shift + mouse-down at (x, y): takes hold of the chip there, of the wire
+    /// end on that contact, or of the wire under the mouse (as a right click
+    /// finds it). Returns whether something was taken. Nothing while `runActive`.
+    bool beginMove(int x, int y, bool runActive);
+    /// The mouse-up of a move: the chip goes to the column, the wire end to
+    /// the contact, or the whole wire by the grid steps from where it was
+    /// taken, if the placement rules allow it there (one undo step); otherwise
+    /// nothing moves and notice() says why.
+    void endMove(int x, int y);
+    /// Whether a move holds something.
+    bool moving() const { return m_grab.has_value(); }
+    /// Takes every chip and wire off the board as one undoable edit; nothing
+    /// while `runActive` or when the board is already empty.
+    bool clearBoardEdit(bool runActive);
 
     // --- Undo and redo of board edits -----------------------------------------
 
@@ -137,6 +162,11 @@ class BoardEditor : public IndicatorSink {
 
   private:
     void wireClick(int x, int y, int colour);
+    void refuse(std::optional<GridPoint> contact, std::string text);
+    void dropRefusal();
+    void markContact(GridPoint p);
+    void moveChipTo(int index, int column);
+    void moveWireTo(int index, const Wire& to);
     void deleteClick(int x, int y);
     void chipClick(int x, int y, const EditorTool& tool);
     void afterRemoval();
@@ -153,6 +183,16 @@ class BoardEditor : public IndicatorSink {
     const Options& m_options;
     IndicatorState m_indicators;
     BoardHistory m_history;
+    std::string m_notice;
+    std::optional<GridPoint> m_refusedMark; ///< drawn in NotXor mode: a second paint removes it
+
+    /// What a Shift + drag holds: a chip, one end of a wire, or a whole wire.
+    struct Grab {
+        enum class What { Chip, WireEnd1, WireEnd2, Wire } what;
+        int index;
+        GridPoint from; ///< the grid point where the mouse took hold
+    };
+    std::optional<Grab> m_grab;
 
     /// What drawIndicators read when it last ran; equal inputs find every lamp
     /// and segment as remembered, so the call can return at once.

@@ -59,7 +59,7 @@ int BoardEditor::loadScheme(const std::string& path) {
     drawBoard();
     m_simulation.buildAndCheckBoard();
 
-    m_history.record(BoardEdit::replaceBoard(std::move(replaced), loaded));
+    m_history.record(BoardEdit::replaceBoard(std::move(replaced), loaded, "scheme load"));
     m_history.markSaved();
     const std::uint64_t revision = m_simulation.board().chipRevision;
     m_simulation.board() = std::move(loaded);

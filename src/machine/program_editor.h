@@ -44,6 +44,10 @@ class ProgramEditor {
     virtual void setReadOnly(bool readOnly) = 0;
     /// Gives the editor the input focus.
     virtual void setFocus() = 0;
+    /// Undoes the last edit of the text; nothing while the text is read-only.
+    virtual void undo() = 0;
+    /// Applies the last undone edit again; nothing while the text is read-only.
+    virtual void redo() = 0;
 };
 
 } // namespace velkor

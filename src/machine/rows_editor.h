@@ -30,6 +30,8 @@ class RowsEditor : public ProgramEditor {
     void setModified(bool) override {}
     void setReadOnly(bool) override {}
     void setFocus() override {}
+    void undo() override {}
+    void redo() override {}
 
   private:
     std::vector<std::string> m_rows;

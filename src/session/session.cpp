@@ -146,7 +146,21 @@ OptionsView Session::optionsView() const {
 // ------------------------------------------------------------------ board
 
 void Session::boardMouseDown(MouseButton button, int x, int y, const EditorTool& tool) {
+    m_undoTarget = UndoTarget::Board;
     m_boardEditor.FormMouseDown(button, x, y, tool, runActive() != 0);
+}
+
+bool Session::boardMoveStart(int x, int y) {
+    m_undoTarget = UndoTarget::Board;
+    return m_boardEditor.beginMove(x, y, runActive() != 0);
+}
+
+void Session::boardMoveEnd(int x, int y) {
+    if (runActive() == 0) m_boardEditor.endMove(x, y);
+}
+
+void Session::clearBoard() {
+    if (m_boardEditor.clearBoardEdit(runActive() != 0)) m_undoTarget = UndoTarget::Board;
 }
 
 void Session::chipButtonClick() {
@@ -165,6 +179,26 @@ bool Session::undoBoardEdit() {
 
 bool Session::redoBoardEdit() {
     return m_boardEditor.redoBoardEdit(runActive() != 0);
+}
+
+void Session::undo() {
+    if (m_undoTarget == UndoTarget::Board)
+        undoBoardEdit();
+    else
+        m_simulator.editor().undo();
+}
+
+void Session::redo() {
+    if (m_undoTarget == UndoTarget::Board)
+        redoBoardEdit();
+    else
+        m_simulator.editor().redo();
+}
+
+std::string Session::undoCaption() const {
+    if (m_undoTarget == UndoTarget::Program) return "Undo: typing";
+    const std::string last = m_boardEditor.boardHistory().undoDescription();
+    return last.empty() ? "Undo: nothing on the board" : "Undo: " + last;
 }
 
 // ------------------------------------------------------------------ files and prompts
@@ -191,6 +225,7 @@ bool Session::mayLoadScheme() {
 int Session::loadScheme(const std::string& path) {
     if (runActive() != 0) return 1;
     const int result = m_boardEditor.loadScheme(path);
+    if (result == 0) m_undoTarget = UndoTarget::Board;
     if (m_settings.showsBoard) {
         m_surface.invalidate();
         m_boardEditor.drawBoard();

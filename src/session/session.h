@@ -48,6 +48,11 @@ class SessionHost {
     virtual void showOptions(const OptionsView& view) = 0;
 };
 
+/// What Edit > Undo and the undo and redo keys act on: the board after a
+/// click on it or a board command, the program text after a click or a
+/// keystroke in the editor.
+enum class UndoTarget { Program, Board };
+
 /// How a front end shows the board.
 struct SessionSettings {
     /// The board is painted: faults are marked on the surface and the lamps
@@ -130,6 +135,25 @@ class Session {
     /// Board undo and redo (nothing while a program runs); whether an edit moved.
     bool undoBoardEdit();
     bool redoBoardEdit();
+    /// Shift + mouse-down and the mouse-up after it: moves a chip or a wire
+    /// (nothing while a run is active). Whether the mouse-down took hold of one.
+    bool boardMoveStart(int x, int y);
+    void boardMoveEnd(int x, int y);
+    /// Tools > Clear board: one undoable edit; nothing while a run is active.
+    void clearBoard();
+    /// What the last board command refused, and why; empty when nothing was.
+    const std::string& boardNotice() const { return m_boardEditor.notice(); }
+
+    // --- Undo target ----------------------------------------------------------------
+
+    /// A click or a keystroke in the program editor: Undo acts on the text.
+    void programEditorUsed() { m_undoTarget = UndoTarget::Program; }
+    UndoTarget undoTarget() const { return m_undoTarget; }
+    /// Undo and redo on the target.
+    void undo();
+    void redo();
+    /// What Undo will act on: "Undo: wire from AB3 to (20,5)", "Undo: typing".
+    std::string undoCaption() const;
 
     // --- Files and prompts ---------------------------------------------------------
 
@@ -160,6 +184,7 @@ class Session {
     SessionSettings m_settings;
     Simulator m_simulator;
     BoardEditor m_boardEditor;
+    UndoTarget m_undoTarget = UndoTarget::Program;
 };
 
 } // namespace velkor

@@ -226,5 +226,153 @@ TEST_F(MouseEditingTest, NothingChangesWhileAProgramRuns) {
     EXPECT_TRUE(surface.calls.empty());
 }
 
+// The NotXor lines of the refusal mark around contact squares.
+int markLines(const testing::RecordingSurface& surface) {
+    int n = 0;
+    for (const auto& shape : paintedShapes(surface))
+        if (shape.op == "line" && shape.notXor) ++n;
+    return n;
+}
+
+TEST_F(MouseEditingTest, ATakenContactIsRefusedAloudAndMarkedAndThePendingStartStays) {
+    ASSERT_EQ(addWire(board(), {5, 7}, {5, 18}, 255), 0);
+    ASSERT_EQ(placeChip(board(), 0, 10), 0);
+    struct Case {
+        GridPoint contact;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {{5, 7}, "Contact (5,7) is taken: a wire ends there"},
+        {{10, 11}, "Contact (10,11) is taken: pin 14 of the 7400 at column 10 is there"},
+        {{5, 12}, ""}, // no contact there: nothing to refuse
+    };
+    for (const Case& c : cases) {
+        clickContact({3, 8});
+        surface.clear();
+        clickContact(c.contact);
+        EXPECT_EQ(editor.notice(), c.notice) << c.contact.column << ", " << c.contact.row;
+        EXPECT_EQ(markLines(surface), *c.notice != 0 ? 4 : 0);
+        EXPECT_EQ(editor.refusedContact().has_value(), *c.notice != 0);
+        EXPECT_TRUE(board().wireStartPending);
+        EXPECT_EQ(board().wireStart, (GridPoint{3, 8}));
+
+        // The next click finishes the wire from the kept start; the mark goes.
+        surface.clear();
+        clickContact({20, 16});
+        EXPECT_TRUE(editor.notice().empty());
+        EXPECT_EQ(markLines(surface), *c.notice != 0 ? 4 : 0);
+        EXPECT_FALSE(editor.refusedContact());
+        ASSERT_EQ(board().wires.back(), (Wire{3, 8, 20, 16, 255}));
+        removeWire(board(), board().wireCount() - 1);
+    }
+}
+
+TEST_F(MouseEditingTest, TheHoveredWireIsTheOneARightClickRemoves) {
+    ASSERT_EQ(addWire(board(), {0, 7}, {0, 9}, 255), 0);
+    ASSERT_EQ(addWire(board(), {5, 7}, {5, 18}, 255), 0);
+    EXPECT_FALSE(editor.wireUnder(392, 350));
+    EXPECT_FALSE(editor.wireUnder(399, 350));
+    EXPECT_EQ(editor.wireUnder(395, 380), 1);
+    EXPECT_EQ(editor.wireUnder(396, 340), 1);
+    right(395, 380);
+    ASSERT_EQ(board().wireCount(), 1);
+    EXPECT_FALSE(editor.wireUnder(395, 380));
+}
+
+struct MoveCase {
+    const char* name;
+    int fromX, fromY, toX, toY; ///< where the mouse goes down and up
+    Board expected;             ///< chips' columns and wires afterwards
+    const char* notice;         ///< empty when the move is done
+};
+
+TEST_F(MouseEditingTest, ShiftDragMovesAChipAWireEndOrAWholeWireAsOneUndoStep) {
+    const auto start = [] {
+        Board b;
+        clearBoard(b);
+        placeChip(b, 0, 10);
+        placeChip(b, 0, 30);
+        addWire(b, {3, 8}, {20, 16}, 255);
+        addWire(b, {5, 7}, {5, 9}, 255);
+        return b;
+    };
+    const auto with = [&](auto change) {
+        Board b = start();
+        change(b);
+        return b;
+    };
+    // Chip bodies are taken between rows 11 and 14 (y 390 is row 12); a
+    // vertical wire in column c on its band x = 345 + 10c.
+    const MoveCase cases[] = {
+        {"chip to a free place", contactX(12), 390, contactX(22), 390,
+         with([](Board& b) { b.chips[0].column = 20; }), ""},
+        {"chip onto another chip's pins", contactX(12), 390, contactX(27), 390, start(),
+         "The 7400 cannot go to column 25: its pins need free contacts on the board"},
+        {"wire end to a free contact", contactX(20), contactY(16), contactX(25), contactY(17),
+         with([](Board& b) {
+             b.wires[0] = {3, 8, 25, 17, 255};
+         }),
+         ""},
+        {"wire end onto a taken contact", contactX(20), contactY(16), contactX(5), contactY(9),
+         start(), "Contact (5,9) is taken: a wire ends there"},
+        {"whole wire by two columns", 395, contactY(8), 415, contactY(8), with([](Board& b) {
+             b.wires[1] = {7, 7, 7, 9, 255};
+         }),
+         ""},
+        {"whole wire onto a chip pin", 395, contactY(8), 445, contactY(10), start(),
+         "Contact (10,11) is taken: pin 14 of the 7400 at column 10 is there"},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        board() = start();
+        ASSERT_TRUE(editor.beginMove(c.fromX, c.fromY, false));
+        editor.endMove(c.toX, c.toY);
+        EXPECT_EQ(editor.notice(), c.notice);
+        ASSERT_EQ(board().chipCount(), c.expected.chipCount());
+        for (int i = 0; i < board().chipCount(); ++i)
+            EXPECT_EQ(board().chips[static_cast<std::size_t>(i)].column,
+                      c.expected.chips[static_cast<std::size_t>(i)].column);
+        EXPECT_EQ(board().wires, c.expected.wires);
+        Board fresh = c.expected;
+        resetOccupancy(fresh.occupancy);
+        for (const PlacedChip& chip : fresh.chips)
+            for (int pin = 1; pin <= 2 * pinsPerSide(chip.kind); ++pin)
+                fresh.occupancy.at(pinPosition(chip, pin)) = 1;
+        for (const Wire& w : fresh.wires)
+            fresh.occupancy.at(w.end1()) = fresh.occupancy.at(w.end2()) = 1;
+        EXPECT_EQ(board().occupancy.cells, fresh.occupancy.cells);
+        if (*c.notice == 0) {
+            EXPECT_EQ(board().schemeChanged, 1);
+            ASSERT_TRUE(editor.undoBoardEdit(false)); // the move is one step
+            EXPECT_EQ(board().wires, start().wires);
+            EXPECT_EQ(board().chips[0].column, 10);
+            EXPECT_TRUE(editor.redoBoardEdit(false));
+            EXPECT_EQ(board().wires, c.expected.wires);
+        }
+    }
+    // Nothing to take hold of, or a program runs: no move.
+    EXPECT_FALSE(editor.beginMove(contactX(40), contactY(8), false));
+    EXPECT_FALSE(editor.beginMove(contactX(12), contactY(12), true));
+}
+
+TEST_F(MouseEditingTest, ClearBoardIsOneUndoStepAndNothingWhileAProgramRuns) {
+    ASSERT_EQ(placeChip(board(), kRamKind, 30), 0);
+    board().chips[0].chipRam[5] = 0x42;
+    ASSERT_EQ(addWire(board(), {5, 7}, {5, 9}, 255), 0);
+    EXPECT_FALSE(editor.clearBoardEdit(true));
+    EXPECT_EQ(board().chipCount(), 1);
+    ASSERT_TRUE(editor.clearBoardEdit(false));
+    EXPECT_EQ(board().chipCount(), 0);
+    EXPECT_EQ(board().wireCount(), 0);
+    EXPECT_EQ(board().occupancy.at({5, 7}), 0);
+    EXPECT_EQ(board().schemeChanged, 1);
+    EXPECT_EQ(editor.boardHistory().undoDescription(), "clear board");
+    EXPECT_FALSE(editor.clearBoardEdit(false)) << "an empty board is left alone";
+    ASSERT_TRUE(editor.undoBoardEdit(false));
+    ASSERT_EQ(board().chipCount(), 1);
+    EXPECT_EQ(board().chips[0].chipRam[5], 0x42);
+    EXPECT_EQ(board().wireCount(), 1);
+}
+
 } // namespace
 } // namespace velkor

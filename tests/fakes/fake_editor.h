@@ -32,6 +32,8 @@ class FakeProgramEditor : public ProgramEditor {
     int defaultColor = kColorBlack;      ///< last setDefaultColor value
     bool isModified = false;             ///< the modified flag
     bool readOnly = false;               ///< last setReadOnly value
+    int undoCalls = 0;                   ///< undo calls
+    int redoCalls = 0;                   ///< redo calls
 
     FakeProgramEditor() = default;
     explicit FakeProgramEditor(std::vector<std::string> text) : rows(std::move(text)) {}
@@ -94,6 +96,8 @@ class FakeProgramEditor : public ProgramEditor {
     void setModified(bool m) override { isModified = m; }
     void setReadOnly(bool ro) override { readOnly = ro; }
     void setFocus() override { ++focusCalls; }
+    void undo() override { ++undoCalls; }
+    void redo() override { ++redoCalls; }
 
   private:
     // Calls f for every row the selection touches (the caret's row when empty).

@@ -208,5 +208,64 @@ TEST_F(SessionTest, RunHoldsLampPaintsBackOnlyWhereTheSurfaceDefersThem) {
     EXPECT_EQ(deferrals(), (std::vector<int>{1, 0, 1, 0}));
 }
 
+// Pixel of the contact at (column, row), as a click finds it.
+int pixelX(int column) {
+    return column * 10 + 347;
+}
+int pixelY(int row) {
+    return row * 10 + 270;
+}
+
+TEST_F(SessionTest, UndoActsOnWhatWasUsedLastAndSaysSo) {
+    const Board& board = session->boardSimulation().board();
+    EXPECT_EQ(session->undoTarget(), UndoTarget::Program);
+    EXPECT_EQ(session->undoCaption(), "Undo: typing");
+
+    // Board clicks make the board the target: AB3 is the header's column 26.
+    const EditorTool red = EditorTool::wire(255);
+    session->boardMouseDown(MouseButton::Left, pixelX(26), pixelY(1), red);
+    session->boardMouseDown(MouseButton::Left, pixelX(20), pixelY(7), red);
+    session->boardMouseDown(MouseButton::Left, 500, 395, EditorTool::chip(0));
+    ASSERT_EQ(board.wireCount(), 1);
+    ASSERT_EQ(board.chipCount(), 1);
+    EXPECT_EQ(session->undoTarget(), UndoTarget::Board);
+    EXPECT_EQ(session->undoCaption(), "Undo: 7400 at column 15");
+    session->undo();
+    EXPECT_EQ(board.chipCount(), 0);
+    EXPECT_EQ(session->undoCaption(), "Undo: wire from AB3 to (20,7)");
+    session->undo();
+    EXPECT_EQ(board.wireCount(), 0);
+    EXPECT_EQ(session->undoCaption(), "Undo: nothing on the board");
+    session->redo();
+    EXPECT_EQ(board.wireCount(), 1);
+    EXPECT_EQ(editor.undoCalls + editor.redoCalls, 0) << "the text is left alone";
+
+    // The editor used: the text again; an activation changes nothing.
+    session->programEditorUsed();
+    session->FormActivate();
+    EXPECT_EQ(session->undoCaption(), "Undo: typing");
+    session->undo();
+    session->redo();
+    EXPECT_EQ(editor.undoCalls, 1);
+    EXPECT_EQ(editor.redoCalls, 1);
+    EXPECT_EQ(board.wireCount(), 1);
+
+    // Board commands take the target back: a clear, and a board click even
+    // when it edits nothing. While a program runs the board stays as it is.
+    session->clearBoard();
+    EXPECT_EQ(board.wireCount(), 0);
+    EXPECT_EQ(session->undoCaption(), "Undo: clear board");
+    session->simulator().flags().runActive = 1;
+    session->undo();
+    EXPECT_EQ(board.wireCount(), 0);
+    session->simulator().flags().runActive = 0;
+    session->programEditorUsed();
+    session->boardMouseDown(MouseButton::Left, 360, 100, red);
+    EXPECT_EQ(session->undoTarget(), UndoTarget::Board);
+    session->undo();
+    EXPECT_EQ(board.wireCount(), 1);
+    EXPECT_EQ(editor.undoCalls, 1);
+}
+
 } // namespace
 } // namespace velkor::testing

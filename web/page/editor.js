@@ -10,7 +10,7 @@
 import { Compartment, EditorSelection, EditorState, StateEffect, StateField, Transaction }
   from '@codemirror/state';
 import { Decoration, EditorView, drawSelection, keymap } from '@codemirror/view';
-import { defaultKeymap, history, historyKeymap, insertNewline } from '@codemirror/commands';
+import { defaultKeymap, history, historyKeymap, insertNewline, redo, undo } from '@codemirror/commands';
 
 const BLACK = 0;
 const css = (n) => `rgb(${n & 255},${(n >> 8) & 255},${(n >> 16) & 255})`;
@@ -221,6 +221,10 @@ class ProgramEditorView {
     this.apply({ effects: this.readOnlyPart.reconfigure(this.readOnlyExtensions()) });
   }
   focus() { this.view.focus(); }
+  // One step of the text's own history (nothing while read-only).
+  undoStep(isRedo) {
+    if (!this.readOnly) (isRedo ? redo : undo)(this.view);
+  }
 
   // --- The page's side
   /// Replaces the text: all black, caret at the start, a fresh undo history,
