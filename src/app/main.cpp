@@ -3,6 +3,7 @@
 #include "app/problems_window.h"
 #include "app/ram_view_window.h"
 #include "app/window_comforts.h"
+#include "app/wire_hover.h"
 #include "velkor/version.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         velkor::ProblemsWindow problems(window);
         velkor::RamViewWindow ram(window);
         velkor::BoardInspector inspector(window);
+        velkor::WireHover wireHover(window);
         window.show();
         return QApplication::exec();
     } catch (const std::exception& error) {

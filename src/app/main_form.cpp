@@ -95,7 +95,11 @@ void ClientArea::paintEvent(QPaintEvent*) {
 }
 
 void ClientArea::mousePressEvent(QMouseEvent* event) {
-    m_form.FormMouseDown(event->button(), event->position().toPoint());
+    m_form.FormMouseDown(event->button(), event->position().toPoint(), event->modifiers());
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_form.FormMouseUp(event->position().toPoint());
 }
 
 void ClientArea::keyPressEvent(QKeyEvent* event) {
@@ -126,19 +130,27 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     m_richEdit->setGeometry(0, 32, 335, 632);
     m_richEdit->setMinimumSize(335, 480);
     m_richEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // Edit > Undo acts on the board once it is clicked, on the editor again
-    // once the editor is clicked or gets the focus.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now == m_richEdit) m_boardHasEditFocus = false;
-    });
+    // Undo acts on the board once it is clicked, on the text again once the
+    // editor is clicked or typed into; the focus alone (an activation gives it
+    // to the editor) changes nothing.
     m_richEdit->viewport()->installEventFilter(new KeypadMouseFilter(
-        m_richEdit, [this] { m_boardHasEditFocus = false; }, [] {}));
+        m_richEdit, [this] { editorUsed(); }, [] {}));
+    m_richEdit->installEventFilter(
+        new form_parts::TypingFilter(m_richEdit, [this] { editorUsed(); }));
     m_richEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_richEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_richEdit->setTabChangesFocus(false);
     m_richEdit->setFont(sansFont(16));
     m_richEdit->setProperty("helpContext", kEditorHelpContext);
     m_programEditor = std::make_unique<QtProgramEditor>(*m_richEdit);
+    // The undo keys typed into the editor act on what Undo acts on.
+    m_programEditor->setUndoKeyHandler([this](bool redo) {
+        if (redo)
+            m_session->redo();
+        else
+            m_session->undo();
+        showUndoTarget();
+    });
 
     buildMenus();
     buildSpeedBar();
@@ -177,6 +189,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     setWindowCaption(QString::fromLatin1(kUntitled));
+    if (auto* edit = findChild<QMenu*>(QStringLiteral("EditMenu"))) edit->setToolTipsVisible(true);
+    menuItem(QStringLiteral("EditUndo"))
+        ->setToolTip(QString::fromStdString(m_session->undoCaption()));
     FormCreate();
     m_timer->start();
 }
@@ -256,7 +271,8 @@ void TMainForm::FormKeyUp(int) {
     simulator().FormKeyUp();
 }
 
-void TMainForm::FormMouseDown(Qt::MouseButton button, QPoint position) {
+void TMainForm::FormMouseDown(Qt::MouseButton button, QPoint position,
+                              Qt::KeyboardModifiers modifiers) {
     if (m_pickingContact && m_analyser != nullptr) {
         // The analyser's pick mode takes this click instead of the board editor.
         if (const auto point = boardEditor().contactAt(position.x(), position.y())) {
@@ -265,9 +281,34 @@ void TMainForm::FormMouseDown(Qt::MouseButton button, QPoint position) {
         }
         return;
     }
-    m_boardHasEditFocus = true;
+    if (button == Qt::LeftButton && (modifiers & Qt::ShiftModifier) != 0) {
+        m_movingOnBoard = m_session->boardMoveStart(position.x(), position.y());
+        showUndoTarget();
+        return;
+    }
     m_session->boardMouseDown(editorButton(button), position.x(), position.y(), currentTool());
+    showUndoTarget();
     emit boardMouseDown(button, position);
+}
+
+void TMainForm::FormMouseUp(QPoint position) {
+    if (!m_movingOnBoard) return;
+    m_movingOnBoard = false;
+    m_session->boardMoveEnd(position.x(), position.y());
+    showUndoTarget();
+}
+
+void TMainForm::editorUsed() {
+    if (m_session->undoTarget() == UndoTarget::Program) return;
+    m_session->programEditorUsed();
+    showUndoTarget();
+}
+
+void TMainForm::showUndoTarget() {
+    const std::string& notice = m_session->boardNotice();
+    const QString undo = QString::fromStdString(m_session->undoCaption());
+    showHint(notice.empty() ? undo : QString::fromStdString(notice));
+    if (QAction* item = menuItem(QStringLiteral("EditUndo"))) item->setToolTip(undo);
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -525,10 +566,8 @@ void TMainForm::FileExitClick() {
 // A read-only editor (a program runs or waits between steps) takes no edits.
 
 void TMainForm::EditUndoClick() {
-    if (m_boardHasEditFocus)
-        m_session->undoBoardEdit();
-    else
-        m_programEditor->undo();
+    m_session->undo();
+    showUndoTarget();
 }
 void TMainForm::EditCutClick() {
     if (!m_richEdit->isReadOnly()) m_richEdit->cut();
@@ -577,6 +616,11 @@ void TMainForm::ToolsCheckTestsClick() {
     if (path.isEmpty()) return;
     m_assignmentDialog.initialDir = QFileInfo(path).absolutePath();
     openTestCheck(this, host(), programEditor(), boardSimulation().board(), path);
+}
+
+void TMainForm::ToolsClearBoardClick() {
+    m_session->clearBoard();
+    showUndoTarget();
 }
 
 void TMainForm::ToolsBusAnalyserClick() {

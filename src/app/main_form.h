@@ -44,6 +44,7 @@ class ClientArea : public QWidget {
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
@@ -102,7 +103,11 @@ class TMainForm : public QMainWindow {
     bool FormCloseQuery();
     void FormKeyDown(int key);
     void FormKeyUp(int key);
-    void FormMouseDown(Qt::MouseButton button, QPoint position);
+    /// A mouse-down on the board; with Shift, the left button starts a move.
+    void FormMouseDown(Qt::MouseButton button, QPoint position,
+                       Qt::KeyboardModifiers modifiers = {});
+    /// The mouse-up that ends a move started by a Shift + mouse-down.
+    void FormMouseUp(QPoint position);
 
     /// How a failed program save at the save prompt is reported.
     enum class SaveErrors { Report, Silent };
@@ -132,9 +137,12 @@ class TMainForm : public QMainWindow {
     /// Loads the scheme file `path` as the board's Open button does after its
     /// dialog: nothing while a program runs, and only after the save prompt.
     void openScheme(const QString& path);
-    /// Whether the board was clicked after the editor last had the focus: the
-    /// Edit menu's Undo (and the redo keys) then act on the board.
-    bool boardHasEditFocus() const { return m_boardHasEditFocus; }
+    /// Whether the Edit menu's Undo and the undo and redo keys act on the board
+    /// (after a board click) rather than on the text.
+    bool boardHasEditFocus() const { return m_session->undoTarget() == UndoTarget::Board; }
+    /// Shows in the status line and the Undo item's tooltip what Undo acts on,
+    /// or what the last board command refused.
+    void showUndoTarget();
     void FileSaveClick();
     void FileSaveAsClick();
     void FilePrintClick();
@@ -166,6 +174,8 @@ class TMainForm : public QMainWindow {
     /// Tools > "Check against tests...": picks an assignment file and checks
     /// the program and board against its visible cases (nothing while a program runs).
     void ToolsCheckTestsClick();
+    /// Tools > "Clear board": every chip and wire off the board, as one undo step.
+    void ToolsClearBoardClick();
 
     void HelpAboutClick();
 
@@ -234,6 +244,8 @@ class TMainForm : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    /// A click or a keystroke in the editor: Undo acts on the text.
+    void editorUsed();
     void buildMenus();
     void buildSpeedBar();
     void buildRegisterPanel();
@@ -275,7 +287,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<QtProgramEditor> m_programEditor;
     std::unique_ptr<QtHost> m_host;
     std::unique_ptr<QtDrawingSurface> m_surface;
-    bool m_boardHasEditFocus = false;
+    bool m_movingOnBoard = false; ///< a Shift + mouse-down took hold of a chip or wire
     std::unique_ptr<QtRegisterView> m_registerView;
     class SessionSide;
     std::unique_ptr<SessionSide> m_sessionSide;

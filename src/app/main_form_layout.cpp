@@ -153,6 +153,8 @@ const std::array kMenus{
                 {"ToolsCheckTests", "Check against tests...",
                  "Run the visible test cases of an assignment on this program and board", 0,
                  &TMainForm::ToolsCheckTestsClick, false, false},
+                {"ToolsClearBoard", "Clear board", "Take every chip and wire off the board", 0,
+                 &TMainForm::ToolsClearBoardClick, false, false},
             }},
     MenuRow{"HelpMenu",
             "&Help",

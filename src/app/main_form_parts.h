@@ -5,6 +5,8 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QObject>
 #include <array>
@@ -50,6 +52,35 @@ class KeypadMouseFilter : public QObject {
   private:
     std::function<void()> m_down;
     std::function<void()> m_up;
+};
+
+// Calls `typed` for every key pressed in the watched editor that may change or
+// move in its text: not a bare modifier, nor the undo and redo keys.
+class TypingFilter : public QObject {
+  public:
+    TypingFilter(QObject* parent, std::function<void()> typed)
+        : QObject(parent), m_typed(std::move(typed)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool modifierOnly = key->key() == Qt::Key_Shift ||
+                                      key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt ||
+                                      key->key() == Qt::Key_Meta;
+            const QKeyCombination combination = key->keyCombination();
+            const bool undoKey = key->matches(QKeySequence::Undo) ||
+                                 key->matches(QKeySequence::Redo) ||
+                                 combination == QKeyCombination(Qt::CTRL | Qt::Key_Z) ||
+                                 combination == QKeyCombination(Qt::CTRL | Qt::Key_Y) ||
+                                 combination == QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+            if (!modifierOnly && !undoKey) m_typed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_typed;
 };
 
 } // namespace velkor::form_parts

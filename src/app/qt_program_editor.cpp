@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <utility>
 
 namespace velkor {
 namespace {
@@ -24,11 +25,14 @@ QTextCursor rangeCursor(QTextDocument& document, int from, int to) {
     return cursor;
 }
 
-// The undo and redo keys of an editable editor replay the editor's own history;
-// a read-only editor passes them on as every other key.
+// The undo and redo keys of an editable editor go to the handler (the editor's
+// own history unless the window routes them elsewhere); a read-only editor
+// passes them on as every other key.
 class UndoKeys : public QObject {
   public:
     UndoKeys(QtProgramEditor& editor, QPlainTextEdit& edit) : m_editor(editor), m_edit(edit) {}
+
+    std::function<void(bool redo)> handler;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -37,9 +41,9 @@ class UndoKeys : public QObject {
         }
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Undo)) {
-            m_editor.undo();
+            handle(false);
         } else if (key->matches(QKeySequence::Redo)) {
-            m_editor.redo();
+            handle(true);
         } else {
             return false;
         }
@@ -47,6 +51,15 @@ class UndoKeys : public QObject {
     }
 
   private:
+    void handle(bool redo) {
+        if (handler)
+            handler(redo);
+        else if (redo)
+            m_editor.redo();
+        else
+            m_editor.undo();
+    }
+
     QtProgramEditor& m_editor;
     QPlainTextEdit& m_edit;
 };
@@ -86,6 +99,10 @@ QtProgramEditor::QtProgramEditor(QPlainTextEdit& edit)
 }
 
 QtProgramEditor::~QtProgramEditor() = default;
+
+void QtProgramEditor::setUndoKeyHandler(std::function<void(bool redo)> handler) {
+    static_cast<UndoKeys*>(m_undoKeys.get())->handler = std::move(handler);
+}
 
 int QtProgramEditor::rowCount() const {
     const QTextDocument& document = *m_edit.document();

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QStringList>
 #include <QTextDocument>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,10 +62,11 @@ class QtProgramEditor : public ProgramEditor {
     /// Replaces the whole text by these rows, in the default colour, not bold;
     /// the undo history starts afresh.
     void setLines(const QStringList& lines);
-    /// Undoes the last edit of the text; nothing while the editor is read-only.
-    void undo();
-    /// Redoes the last undone edit; nothing while the editor is read-only.
-    void redo();
+    void undo() override;
+    void redo() override;
+    /// Who takes the undo and redo keys typed into the editor (`redo` true
+    /// for the redo keys); the editor's own history until set.
+    void setUndoKeyHandler(std::function<void(bool redo)> handler);
     /// Colours the whole text black, puts the caret at the start with nothing
     /// selected and makes black the colour of new text.
     void resetTextColor();
@@ -97,7 +99,7 @@ class QtProgramEditor : public ProgramEditor {
     bool m_selectionVisible = true; ///< as the core last set it
     bool m_movingCaret = false;     ///< the caret is moved by this class
     std::optional<HiddenSelection> m_hiddenSelection; ///< noted while the selection is hidden
-    std::unique_ptr<QObject> m_undoKeys; ///< takes the undo and redo keys of the editor
+    std::unique_ptr<QObject> m_undoKeys; ///< takes the undo and redo keys of the editor (UndoKeys)
 };
 
 } // namespace velkor

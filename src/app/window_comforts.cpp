@@ -237,15 +237,14 @@ void WindowComforts::addShortcuts() {
     for (const MenuKey& k : kMenuKeys)
         if (auto* action = m_form.findChild<QAction*>(QLatin1String(k.action)))
             action->setShortcut(k.key);
-    // Redo of board edits; the editor takes these keys itself while it has the focus.
+    // Redo on what Undo acts on; typed into the editor, the editor hands
+    // these keys to the session itself.
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
         auto* redo = new QShortcut(keys, &m_form);
         connect(redo, &QShortcut::activated, this, [this] {
-            if (m_form.boardHasEditFocus())
-                m_form.session().redoBoardEdit();
-            else
-                m_form.programEditor().redo();
+            m_form.session().redo();
+            m_form.showUndoTarget();
         });
     }
 }

@@ -5,6 +5,7 @@
 #include "app/qt_program_editor.h"
 #include "app/syntax_highlighter.h"
 #include "app/window_comforts.h"
+#include "app/wire_hover.h"
 #include "machine/instruction_set.h"
 #include "scripted_window.h"
 
@@ -58,6 +59,8 @@ class ComfortTest : public QObject {
     void shortcutsActWhenIdleAndStandBackForARunningProgram();
     void recentFilesAndFoldersPersist();
     void undoAndRedoActOnTheBoardAfterABoardClick();
+    void undoKeysReachTheBoardWhileTheEditorHasTheFocus();
+    void shiftDragMovesAChipAndTheWireUnderTheMouseIsOutlined();
 };
 
 void ComfortTest::highlighterColoursEachKindOfToken() {
@@ -472,6 +475,83 @@ void ComfortTest::undoAndRedoActOnTheBoardAfterABoardClick() {
     QVERIFY(!w.boardHasEditFocus());
     w.findChild<QAction*>("EditUndo")->trigger();
     QCOMPARE(w.boardSimulation().board().chipCount(), 1);
+}
+
+// The keys go to the focused widget, which stays the editor after a board
+// click; they must still reach the board, also after the window is activated
+// again, and the text once the editor is used.
+void ComfortTest::undoKeysReachTheBoardWhileTheEditorHasTheFocus() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("velkor.ini"), QSettings::IniFormat);
+    testing::ScriptedDialogs w;
+    WindowComforts comforts(w, settings);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.richEdit().setFocus();
+    QTest::keyClicks(&w.richEdit(), "MVI A,7");
+    w.findChild<QToolButton*>("Button7400")->click();
+    QTest::mouseClick(w.centralWidget(), Qt::LeftButton, {}, QPoint(400, 395));
+    QTest::mouseClick(w.centralWidget(), Qt::LeftButton, {}, QPoint(500, 395));
+    const Board& board = w.boardSimulation().board();
+    QCOMPARE(board.chipCount(), 2);
+    QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+    QWidget* focused = QApplication::focusWidget();
+    QCOMPARE(focused, &w.richEdit());
+    const QString text = w.richEdit().toPlainText();
+
+    QTest::keyClick(focused, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(board.chipCount(), 1);
+    QCOMPARE(w.richEdit().toPlainText(), text);
+    QVERIFY(w.menuItem("EditUndo")->toolTip().startsWith("Undo: 7400"));
+    QCOMPARE(w.menuItem("EditUndo")->text(), QStringLiteral("&Undo"));
+    QTest::keyClick(focused, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(board.chipCount(), 2);
+    QTest::keyClick(focused, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(board.chipCount(), 2); // nothing left to redo, and the text stays
+    QCOMPARE(w.richEdit().toPlainText(), text);
+
+    // A window activation (it gives the editor the focus) keeps the target.
+    w.FormActivate();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(board.chipCount(), 1);
+    QCOMPARE(w.richEdit().toPlainText(), text);
+
+    // Typing makes the text the target.
+    QTest::keyClicks(&w.richEdit(), "X");
+    QVERIFY(w.menuItem("EditUndo")->toolTip() == QStringLiteral("Undo: typing"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!w.richEdit().toPlainText().contains('X'));
+    QCOMPARE(board.chipCount(), 1);
+}
+
+void ComfortTest::shiftDragMovesAChipAndTheWireUnderTheMouseIsOutlined() {
+    testing::ScriptedDialogs w;
+    WireHover hover(w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget* board = w.centralWidget();
+    w.findChild<QToolButton*>("Button7400")->click();
+    QTest::mouseClick(board, Qt::LeftButton, {}, QPoint(467, 395)); // column 12
+    const Board& b = w.boardSimulation().board();
+    QCOMPARE(b.chipCount(), 1);
+
+    QTest::mousePress(board, Qt::LeftButton, Qt::ShiftModifier, QPoint(470, 395));
+    QTest::mouseRelease(board, Qt::LeftButton, Qt::ShiftModifier, QPoint(570, 395));
+    QCOMPARE(b.chipCount(), 1);
+    QCOMPARE(b.chips[0].column, 22);
+    QVERIFY(w.menuItem("EditUndo")->toolTip().startsWith("Undo: move of 7400"));
+    w.menuItem("EditUndo")->trigger();
+    QCOMPARE(b.chips[0].column, 12);
+
+    // A wire in column 5 from row 7 to row 9: its band is x 395..396.
+    w.findChild<QToolButton*>("ButtonRed")->click();
+    QTest::mouseClick(board, Qt::LeftButton, {}, QPoint(397, 340));
+    QTest::mouseClick(board, Qt::LeftButton, {}, QPoint(397, 360));
+    QCOMPARE(b.wireCount(), 1);
+    QTest::mouseMove(board, QPoint(395, 350));
+    QTRY_COMPARE(hover.outlined(), std::optional<int>(0));
+    QTest::mouseMove(board, QPoint(399, 350));
+    QTRY_COMPARE(hover.outlined(), std::optional<int>());
 }
 
 // The browser edition's canvas is compared with these points of the window's

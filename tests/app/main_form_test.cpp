@@ -238,6 +238,7 @@ void MainFormTest::menuItemsCarryCaptionsHintsAndHelpContexts() {
          "Record the buses and show them as a timing diagram", 0},
         {"ToolsCheckTests", "Check against tests...",
          "Run the visible test cases of an assignment on this program and board", 0},
+        {"ToolsClearBoard", "Clear board", "Take every chip and wire off the board", 0},
         {"HelpAbout", "&About...", "Show program information", 0},
     };
     for (const Item& item : items) {
