@@ -246,6 +246,9 @@ void BoardEditor::endMove(int x, int y) {
     const auto [dx, dy] = fieldOffset(x, y);
     const int columns = dx / 10 - grab.from.column;
     const int rows = dy / 10 - grab.from.row;
+    // An undo between the mouse-down and the mouse-up may have taken it away.
+    const int count = grab.what == Grab::What::Chip ? board.chipCount() : board.wireCount();
+    if (grab.index >= count) return;
 
     if (grab.what == Grab::What::Chip) {
         const PlacedChip& chip = board.chips[static_cast<std::size_t>(grab.index)];
@@ -315,6 +318,7 @@ bool BoardEditor::clearBoardEdit(bool runActive) {
     if (runActive || (board.chips.empty() && board.wires.empty())) return false;
     dropRefusal();
     cancelPendingWire();
+    m_grab.reset();
     Board cleared;
     clearBoard(cleared);
     m_history.perform(BoardEdit::replaceBoard(board, cleared, "clear board"), board);
@@ -340,6 +344,7 @@ bool BoardEditor::redoBoardEdit(bool runActive) {
 }
 
 void BoardEditor::afterHistoryStep() {
+    m_grab.reset();
     // Like any edit, this leaves the nets stale until the next Run or Step.
     m_simulation.board().schemeChanged = m_history.atSavedState() ? 0 : 1;
     drawBoard();
