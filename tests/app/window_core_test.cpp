@@ -613,7 +613,7 @@ void WindowCoreTest::keysTypedBeforeABoxNeverReachTheEditor() {
     const auto pressOnBox = [](Qt::Key key) {
         if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, key);
     };
-    QTimer::singleShot(30, [&] { pressOnBox(Qt::Key_Space); }); // before the typist saw it
+    QTimer::singleShot(30, [&] { pressOnBox(Qt::Key_Return); }); // before the typist saw it
     QTimer::singleShot(QtHost::kKeyGraceMs + 200, [&] { pressOnBox(Qt::Key_Return); });
     QTimer::singleShot(5000, [] {
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
