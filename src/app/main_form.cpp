@@ -232,23 +232,9 @@ void TMainForm::FormCreate() {
 void TMainForm::FormActivate() {
     helpFileName = QStringLiteral("RICHEDIT.HLP");
     m_programEditor->setFocus();
-    // A board that fights the CPU on the idle bus raises a message box here;
-    // closing it activates the window again. Those activations are ignored so
-    // the error is reported once and the window stays usable.
-    if (m_activating) return;
-    if (m_boxReturnsActivation) {
-        m_boxReturnsActivation = false;
-        return;
-    }
-    m_activating = true;
-    const std::size_t boxesBefore = m_host->messageBoxCount();
+    // The session decides whether the activation may raise a box (not while
+    // one is open, not when a box closing caused it).
     m_session->FormActivate();
-    m_activating = false;
-    // A box takes the activation while it is open and gives it back when it
-    // closes, however late the window system delivers that: unless the window
-    // is already active again, the next activation is the box's own.
-    if (m_host->messageBoxCount() != boxesBefore && !isActiveWindow())
-        m_boxReturnsActivation = true;
 }
 
 void TMainForm::FormPaint(QPainter& painter) {

@@ -260,12 +260,6 @@ class TMainForm : public QMainWindow {
     FileDialogs m_dialogs;
     FileDialogState m_assignmentDialog{
         QStringLiteral("TOML Files (*.toml)|*.toml"), QStringLiteral("toml"), {}, {}};
-    /// Set when an activation raised a message box and the window is waiting
-    /// for the activation that closing the box gives back: that one is ignored,
-    /// so an error shown while the bus settles is not shown again each time
-    /// its box closes.
-    bool m_boxReturnsActivation = false;
-    bool m_activating = false;
     bool m_placed = false; ///< the frame was put at its start position
 
     ClientArea* m_client = nullptr;

@@ -29,6 +29,8 @@ ProblemsWindow::ProblemsWindow(TMainForm& form) : QDialog(&form), m_form(form) {
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { activate(m_list->row(item)); });
     form.simulator().setDiagnosisSink(this);
+    form.simulator().setProblemsSink(this);
+    problemsChanged(form.simulator().problems());
     m_flash = new BoardFlash(form);
 
     QAction* show = toolsMenuGroup(form)->addAction(tr("Problems"));
@@ -41,20 +43,29 @@ ProblemsWindow::ProblemsWindow(TMainForm& form) : QDialog(&form), m_form(form) {
 
 ProblemsWindow::~ProblemsWindow() {
     m_form.simulator().setDiagnosisSink(nullptr);
+    m_form.simulator().setProblemsSink(nullptr);
 }
 
 void ProblemsWindow::diagnosis(const Diagnosis& d) {
-    m_diagnoses.push_back(d);
-    const QString text = QString::fromLatin1(d.text.c_str());
-    m_list->addItem(QString::fromLatin1(d.message.c_str()) + QStringLiteral("  ") + text);
     if (auto* status = m_form.findChild<QStatusBar*>(QStringLiteral("StatusBar")))
-        status->showMessage(text);
+        status->showMessage(QString::fromLatin1(d.text.c_str()));
+}
+
+void ProblemsWindow::problemsChanged(const ProblemList& list) {
+    m_problems = list;
+    m_list->clear();
+    for (const Problem& p : m_problems.problems) {
+        const Diagnosis& d = p.diagnosis;
+        m_list->addItem(QString::fromLatin1(p.beforeEdit ? kBeforeEditMark : "") +
+                        QString::fromLatin1(d.message.c_str()) + QStringLiteral("  ") +
+                        QString::fromLatin1(d.text.c_str()));
+    }
 }
 
 void ProblemsWindow::activate(int index) {
-    if (index < 0 || index >= static_cast<int>(m_diagnoses.size())) return;
+    if (index < 0 || index >= static_cast<int>(m_problems.problems.size())) return;
     m_list->setCurrentRow(index);
-    const Diagnosis& d = m_diagnoses[static_cast<std::size_t>(index)];
+    const Diagnosis& d = m_problems.problems[static_cast<std::size_t>(index)].diagnosis;
 
     // The place as the board is now: the chip, if its slot still holds one,
     // and the net its contact belongs to (the contact alone when unwired).

@@ -2,6 +2,7 @@
 
 #include "board/current_nets.h"
 #include "board/diagnosis.h"
+#include "session/problem_list.h"
 
 #include <QDialog>
 
@@ -13,13 +14,13 @@ namespace velkor {
 class BoardFlash;
 class TMainForm;
 
-/// Tools > Problems: a non-modal list of the diagnoses of the board errors
-/// met since the window opened, newest last. Each diagnosis also shows in the
-/// status bar as it happens (its message box keeps its own text); clicking an
-/// entry flashes its chip and net on the board and selects its program row in
-/// the editor. The window receives the diagnoses from the form's simulator
-/// and only presents them.
-class ProblemsWindow : public QDialog, public DiagnosisSink {
+/// Tools > Problems: a non-modal list of the board errors of the current
+/// build, each once, oldest first; an error met on nets of a board edited
+/// since is marked so. Each diagnosis also shows in the status bar as it
+/// happens (its message box keeps its own text); clicking an entry flashes its
+/// chip and net on the board and selects its program row in the editor. The
+/// form's simulator keeps the list; this window only presents it.
+class ProblemsWindow : public QDialog, public DiagnosisSink, public ProblemsSink {
     Q_OBJECT
   public:
     /// Becomes the simulator's diagnosis sink and adds Tools > Problems.
@@ -27,8 +28,11 @@ class ProblemsWindow : public QDialog, public DiagnosisSink {
     ~ProblemsWindow() override;
 
     void diagnosis(const Diagnosis& d) override;
-    /// The diagnoses listed, in the order they came.
-    const std::vector<Diagnosis>& diagnoses() const { return m_diagnoses; }
+    void problemsChanged(const ProblemList& list) override;
+    /// The entries listed, in the order they came.
+    const std::vector<Problem>& problems() const { return m_problems.problems; }
+    /// The mark before an entry met on nets of a board edited since.
+    static constexpr const char* kBeforeEditMark = "(before the last edit) ";
     /// Acts as a click on entry `index`: flashes its chip and the net of its
     /// contact (as the board is now) and selects its row in the program editor.
     void activate(int index);
@@ -40,7 +44,7 @@ class ProblemsWindow : public QDialog, public DiagnosisSink {
     QListWidget* m_list = nullptr;
     BoardFlash* m_flash = nullptr;
     CurrentNets m_nets;
-    std::vector<Diagnosis> m_diagnoses;
+    ProblemList m_problems;
 };
 
 } // namespace velkor

@@ -15,6 +15,47 @@
 
 namespace velkor {
 
+namespace {
+
+// Keeps the keys typed before a message box appeared away from it and from the
+// editor behind it. Such keys are still queued when the box comes up: the box
+// would take them (a space presses its button) and the rest would then go on
+// into the editor, over its selected row. Keys posted for delivery are dropped
+// at once; keys the window system delivers are dropped until the box has been
+// on screen for kKeyGraceMs, longer than a typist needs to notice it.
+class KeysBeforeBox : public QObject {
+  public:
+    explicit KeysBeforeBox(QWidget& box) : m_box(box) {
+        for (const QEvent::Type type :
+             {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride})
+            QCoreApplication::removePostedEvents(nullptr, type);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~KeysBeforeBox() override { QCoreApplication::instance()->removeEventFilter(this); }
+    KeysBeforeBox(const KeysBeforeBox&) = delete;
+    KeysBeforeBox& operator=(const KeysBeforeBox&) = delete;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched == &m_box && !m_shown.isValid()) m_shown.start();
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            return !m_shown.isValid() || m_shown.elapsed() < QtHost::kKeyGraceMs;
+        default: return false;
+        }
+    }
+
+  private:
+    QWidget& m_box;
+    QElapsedTimer m_shown;
+};
+
+} // namespace
+
 QtHost::QtHost(const HostWidgets& widgets) : m_widgets(widgets) {}
 
 bool QtHost::answerWithoutPerson(const ShownMessage& message, MessageAnswer& answer) {
@@ -53,7 +94,11 @@ MessageAnswer QtHost::messageBox(const std::string& caption, const std::string& 
         box.setDefaultButton(QMessageBox::Yes);
         break;
     }
-    switch (box.exec()) {
+    const int closedWith = [&box] {
+        const KeysBeforeBox keys(box);
+        return box.exec();
+    }();
+    switch (closedWith) {
     case QMessageBox::Yes: return MessageAnswer::Yes;
     case QMessageBox::No: return MessageAnswer::No;
     case QMessageBox::Cancel: return MessageAnswer::Cancel;

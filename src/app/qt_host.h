@@ -33,11 +33,16 @@ struct ShownMessage {
     bool error = false; ///< shown with the error icon (file errors of the window)
 };
 
-/// The core's view of the Qt window. Message boxes are modal QMessageBoxes, unless
+/// The core's view of the Qt window. Message boxes are modal QMessageBoxes that
+/// take no key typed before they appeared (kKeyGraceMs), unless
 /// answers have been scripted: then each box is recorded and answered from the
 /// script without being shown, so tests run without a person.
 class QtHost : public Host {
   public:
+    /// How long a shown box ignores keys: those were typed before it appeared,
+    /// or before the typist could see it.
+    static constexpr int kKeyGraceMs = 300;
+
     explicit QtHost(const HostWidgets& widgets);
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,

@@ -360,11 +360,13 @@ void BoardSimulation::markChip(int index) {
 }
 
 void BoardSimulation::connectionError(const char* text) {
+    if (mayShowMessage && !mayShowMessage()) return;
     if (beforeMessage) beforeMessage();
     showWarning(m_host, kConnectionError, text);
 }
 
 void BoardSimulation::simulationError(const char* text) {
+    if (mayShowMessage && !mayShowMessage()) return;
     if (beforeMessage) beforeMessage();
     showWarning(m_host, "Simulation Error", text);
 }

@@ -233,6 +233,10 @@ class BoardSimulation {
     /// Called just before an error message box is shown (the CPU side brings
     /// its register panel up to date); empty calls nothing.
     std::function<void()> beforeMessage;
+    /// Asked just before an error message box, once the diagnosis has gone
+    /// out: false keeps the box back (the error is returned all the same).
+    /// Empty shows every box.
+    std::function<bool()> mayShowMessage;
     /// Settle observer (the bus recorder); null observes nothing.
     void setSettleObserver(SettleObserver* observer) { m_observer = observer; }
     SettleObserver* settleObserver() const { return m_observer; }

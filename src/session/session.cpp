@@ -39,9 +39,9 @@ class DeferredPaints {
 Session::Session(Host& host, ProgramEditor& editor, RegisterView& view, DrawingSurface& surface,
                  SessionHost* sessionHost, SessionSettings settings)
     : m_host(host), m_surface(surface), m_sessionHost(sessionHost), m_settings(settings),
-      m_simulator(host, editor, view),
+      m_simulator(m_host, editor, view),
       // The editor registers itself as the board's lamp and display sink.
-      m_boardEditor(*m_simulator.boardSimulation(), surface, host, m_simulator.options()) {
+      m_boardEditor(*m_simulator.boardSimulation(), surface, m_host, m_simulator.options()) {
     if (m_settings.showsBoard) {
         m_simulator.boardSimulation()->setDrawingSurface(&surface);
     } else {
@@ -62,7 +62,15 @@ void Session::FormCreate() {
 }
 
 void Session::FormActivate() {
-    m_simulator.FormActivate();
+    // A box is open: whatever raised it is still in the middle of its work.
+    if (m_host.openBoxes() > 0) return;
+    // Closing a box makes the window active again; that activation keeps the
+    // bus coupling but must not raise a box of its own, or OK would only bring
+    // the next one.
+    const std::uint64_t closed = m_host.closedBoxes();
+    const bool afterBox = closed != m_closedAtActivation;
+    m_closedAtActivation = closed;
+    m_simulator.FormActivate(!afterBox);
 }
 
 void Session::TimerTimer() {
@@ -73,6 +81,7 @@ void Session::TimerTimer() {
 // ------------------------------------------------------------------ tool bar
 
 void Session::SyntaxButtonClick() {
+    m_simulator.startProblemList();
     velkor::SyntaxButtonClick(m_simulator.editor(), m_host, m_simulator.program(),
                               m_simulator.cpu());
 }
@@ -225,7 +234,10 @@ bool Session::mayLoadScheme() {
 int Session::loadScheme(const std::string& path) {
     if (runActive() != 0) return 1;
     const int result = m_boardEditor.loadScheme(path);
-    if (result == 0) m_undoTarget = UndoTarget::Board;
+    if (result == 0) {
+        m_undoTarget = UndoTarget::Board;
+        m_simulator.startProblemList();
+    }
     if (m_settings.showsBoard) {
         m_surface.invalidate();
         m_boardEditor.drawBoard();

@@ -2,6 +2,7 @@
 
 #include "editor/board_editor.h"
 #include "machine/options.h"
+#include "session/box_watch.h"
 #include "session/simulator.h"
 
 #include <array>
@@ -94,6 +95,8 @@ class Session {
     /// painted and the keypad and Options controls shown.
     void FormCreate();
     /// Activation: the idle bus with random values and the IT level noted.
+    /// Nothing while a message box is open; the activation that closing a box
+    /// causes raises no box (its board errors go to Problems only).
     void FormActivate();
     /// The 50 ms timer: display persistence, and the latches' look (a Run
     /// releases them when it starts).
@@ -101,6 +104,7 @@ class Session {
 
     // --- Tool bar -----------------------------------------------------------------
 
+    /// Syntax: the program checked, and a new list of problems started.
     void SyntaxButtonClick();
     /// Run, with lamp paints held back for surfaces that defer them.
     void RunButtonClick();
@@ -178,7 +182,8 @@ class Session {
   private:
     void showLatches();
 
-    Host& m_host;
+    BoxWatch m_host;                        ///< the front end's host, its boxes counted
+    std::uint64_t m_closedAtActivation = 0; ///< boxes closed before the last activation
     DrawingSurface& m_surface;
     SessionHost* m_sessionHost;
     SessionSettings m_settings;

@@ -47,6 +47,7 @@ Simulator::Simulator(Host& host, ProgramEditor& editor, RegisterView& view, Boar
     m_sequencer.beforeWait = [this] { flushRegisters(); };
     if (m_owned != nullptr) {
         m_owned->simulation.beforeMessage = [this] { flushRegisters(); };
+        m_owned->simulation.mayShowMessage = [this] { return !m_holdBox; };
         m_owned->simulation.setDiagnosisSink(this);
     }
 }
@@ -78,9 +79,9 @@ void Simulator::setRunMonitor(RunMonitor* monitor, std::uint64_t firstAt) {
 }
 
 // A board error inside a running program: the row and the text of the
-// instruction at PC, and the bus cycle and phase it was in.
+// instruction at PC, and the bus cycle and phase it was in. The error is
+// listed in Problems, and whether its box may follow is decided here.
 void Simulator::diagnosis(const Diagnosis& board) {
-    if (m_diagnoses == nullptr) return;
     Diagnosis d = board;
     const int pc = m_cpu->PC;
     if (m_flags.runActive != 0 && pc >= 0 && pc < m_program.codeLineCount()) {
@@ -96,7 +97,34 @@ void Simulator::diagnosis(const Diagnosis& board) {
         }
         d.compose();
     }
-    m_diagnoses->diagnosis(d);
+    const BoardSimulation* simulation = boardSimulation();
+    const bool stale = simulation != nullptr && !simulation->netsBuiltFrom(simulation->board());
+    m_holdBox = !mayShowBoardBox(board, stale);
+    m_problems.add({d, stale});
+    if (m_problemsSink != nullptr) m_problemsSink->problemsChanged(m_problems);
+    if (m_diagnoses != nullptr) m_diagnoses->diagnosis(d);
+}
+
+// A board error raises its box once per build, never on nets of a board the
+// user has edited since (the next Run or Step checks the board as it is), and
+// never in an activation that must stay quiet.
+bool Simulator::mayShowBoardBox(const Diagnosis& fault, bool staleNets) {
+    const BoardSimulation* simulation = boardSimulation();
+    const std::uint64_t build = simulation != nullptr ? simulation->buildCount() : 0;
+    if (build != m_boxedBuild) {
+        m_boxedBuild = build;
+        m_boxedFaults.clear();
+    }
+    if (m_quietActivation || staleNets) return false;
+    for (const Diagnosis& boxed : m_boxedFaults)
+        if (sameFault(boxed, fault)) return false;
+    m_boxedFaults.push_back(fault);
+    return true;
+}
+
+void Simulator::startProblemList() {
+    m_problems = ProblemList{m_problems.number + 1, {}};
+    if (m_problemsSink != nullptr) m_problemsSink->problemsChanged(m_problems);
 }
 
 // ---------------------------------------------------------------- window events
@@ -114,27 +142,31 @@ void Simulator::FormCreate() {
     m_flags.stackViewBase = 0;
     m_board.keypadAcknowledgeRelease();
     m_board.clearBoard();
+    startProblemList();
     m_board.buildAndCheckBoard();
     ResetCpu();
 }
 
-void Simulator::FormActivate() {
+void Simulator::FormActivate(bool mayRaiseBox) {
     // While a program runs (also paused or between steps) the bus belongs to
     // it: the idle sequence would leave the CPU driving the data bus in the
     // middle of the program's cycles, so a chip that answers the next read
     // would be reported as a short, and a stepped cycle would lose its phase.
     if (m_flags.runActive != 0) return;
     const BusActionScope action(m_activity, busaction::kActivation);
+    m_quietActivation = !mayRaiseBox;
     m_board.setBusControl(kControlIdle);
     m_board.setBusAddress(m_idle.address());
     m_board.setBusData(m_idle.data());
     m_board.readBusData();
     m_flags.lastIntLevel = m_board.readBusData() & kBusIT;
+    m_quietActivation = false;
 }
 
 // ---------------------------------------------------------------- commands
 
 int Simulator::assembleAndBuild() {
+    startProblemList();
     if (Assembler(m_program, *m_cpu).AssembleProgram(m_editor, m_host) != 0) {
         m_lastEnd = RunEnd::SyntaxError;
         return 1;

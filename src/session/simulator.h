@@ -14,6 +14,7 @@
 #include "machine/host.h"
 #include "machine/options.h"
 #include "machine/program_editor.h"
+#include "session/problem_list.h"
 
 #include <chrono>
 #include <cstdint>
@@ -88,8 +89,10 @@ class Simulator : private CpuServices, private DiagnosisSink {
     /// Start-up: defaults, empty lists, an empty built board and a CPU reset.
     void FormCreate();
     /// Activation: idle bus with random address and data, IT level noted;
-    /// nothing while a program runs (also paused or between steps).
-    void FormActivate();
+    /// nothing while a program runs (also paused or between steps). A board
+    /// error it meets is listed in Problems; it raises its box only with
+    /// `mayRaiseBox`, on nets of the board as it is, and once per build.
+    void FormActivate(bool mayRaiseBox = true);
     /// Key-down event of the main window.
     void FormKeyDown(int key) { velkor::FormKeyDown(m_keys, key); }
     /// Key-up event of the main window.
@@ -173,6 +176,12 @@ class Simulator : private CpuServices, private DiagnosisSink {
     /// Receives the board's diagnoses, completed with the program row, the
     /// instruction and the bus phase of a running program (nullptr: none).
     void setDiagnosisSink(DiagnosisSink* sink) { m_diagnoses = sink; }
+    /// The board errors of the current build, each once.
+    const ProblemList& problems() const { return m_problems; }
+    /// Starts an empty list of problems (a Run, Step, Syntax or scheme load).
+    void startProblemList();
+    /// Is told of every change of the problem list (nullptr: nobody).
+    void setProblemsSink(ProblemsSink* sink) { m_problemsSink = sink; }
     /// Pushes the register values to the view if a Run left them pending.
     void flushRegisters();
     /// Keeps `activity` up to date for a bus recorder (nullptr: writes nothing).
@@ -208,6 +217,7 @@ class Simulator : private CpuServices, private DiagnosisSink {
     void runCheckpoint();
     bool fastPathOpen();
     void diagnosis(const Diagnosis& board) override;
+    bool mayShowBoardBox(const Diagnosis& fault, bool staleNets);
     void rebuildBreakLines();
     int caretRow(int& rowStart) const;
     bool isBreakRow(int row) const;
@@ -236,6 +246,15 @@ class Simulator : private CpuServices, private DiagnosisSink {
     const KeypadState* m_keypad; ///< the board's, read here; only the board changes it
     KeyFeed* m_keyFeed = nullptr;
     DiagnosisSink* m_diagnoses = nullptr;
+    ProblemList m_problems;
+    ProblemsSink* m_problemsSink = nullptr;
+    // Board error boxes: the build whose faults have had one, those faults,
+    // whether the running activation may raise any, and the decision for the
+    // box that follows the diagnosis just received.
+    std::uint64_t m_boxedBuild = std::numeric_limits<std::uint64_t>::max();
+    std::vector<Diagnosis> m_boxedFaults;
+    bool m_quietActivation = false;
+    bool m_holdBox = false;
     RunMonitor* m_monitor = nullptr;
     BusActivity* m_activity = nullptr;
     std::uint64_t m_monitorAt = std::numeric_limits<std::uint64_t>::max();

@@ -18,7 +18,7 @@ using namespace velkor;
 class ProblemsTest : public QObject {
     Q_OBJECT
   private slots:
-    void diagnosesReachTheListAndTheStatusBarAndSelectTheirRow();
+    void theListShowsTheFaultsOfTheCurrentBuildAndSelectsTheirRow();
     void ctrlHoverOutlinesTheNetAndPinsHaveTooltips();
     void hoverReadsTheBoardAsEditedSinceTheLastBuild();
     void anEntryFlashesItsPlaceAndLeavesTheBoardPictureAsItWas();
@@ -117,7 +117,7 @@ void ProblemsTest::anEntryFlashesItsPlaceAndLeavesTheBoardPictureAsItWas() {
     QCOMPARE(placeChip(board, 9, 12), 0); // unpowered: "Missing power supply!"
     w.programEditor().setLines({"        MVI A,1"});
     QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("RunButton")), Qt::LeftButton);
-    QCOMPARE(problems.diagnoses().size(), std::size_t{1});
+    QCOMPARE(problems.problems().size(), std::size_t{1});
     QWidget* area = w.centralWidget();
     const QRect boardArea(342, 250, 640, 420);
     const QImage picture = w.drawingSurface().image();
@@ -140,7 +140,7 @@ void ProblemsTest::anEntryFlashesItsPlaceAndLeavesTheBoardPictureAsItWas() {
     QCOMPARE(board.schemeChanged, changed);
 }
 
-void ProblemsTest::diagnosesReachTheListAndTheStatusBarAndSelectTheirRow() {
+void ProblemsTest::theListShowsTheFaultsOfTheCurrentBuildAndSelectsTheirRow() {
     testing::ScriptedDialogs w;
     ProblemsWindow problems(w);
     auto* list = problems.findChild<QListWidget*>(QStringLiteral("ProblemsList"));
@@ -158,18 +158,37 @@ void ProblemsTest::diagnosesReachTheListAndTheStatusBarAndSelectTheirRow() {
     QVERIFY(status->currentMessage().startsWith(
         QStringLiteral("Pin 16 (VCC) of the 74138 at column 12 is not connected to +5V")));
 
-    // An error during the write of row 2: the entry selects that row.
+    // The chip gone, an error during the write of row 2: the list shows that
+    // one alone, and its entry selects the row.
     removeChip(board, 0);
     QCOMPARE(
         addWire(board, FixedContacts[contact::kData + 2], FixedContacts[contact::kData + 4], 0), 0);
     QTest::mouseClick(run, Qt::LeftButton);
     QCOMPARE(w.host().shownMessages.back().text, std::string("Short connection on data bus!"));
-    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->count(), 1);
+    QVERIFY(list->item(0)->text().startsWith(QStringLiteral("Short connection on data bus!")));
     QVERIFY(status->currentMessage().startsWith(QStringLiteral(
         "During the memory write cycle of `SMI 5,A` on row 2, phase 'setting data'")));
-    problems.activate(1);
+    problems.activate(0);
     auto* editor = w.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));
     QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("        SMI 5,A"));
+
+    // Come back to the window after removing the wire: the activation still
+    // meets the fault on the nets as last built, once, and says so.
+    w.programEditor().setLines({"        MVI A,1"});
+    QTest::mouseClick(run, Qt::LeftButton); // builds with the joined lines, no write
+    QCOMPARE(list->count(), 0);
+    removeWire(board, 0);
+    for (int i = 0; i < 2; ++i) {
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&w, &activation);
+    }
+    QCOMPARE(list->count(), 1);
+    QVERIFY(list->item(0)->text().startsWith(
+        QStringLiteral("(before the last edit) Short connection on data bus!")));
+    // Fixed: the next Run lists nothing.
+    QTest::mouseClick(run, Qt::LeftButton);
+    QCOMPARE(list->count(), 0);
 
     // Tools > Problems shows the list without holding the window.
     auto* action = w.findChild<QAction*>(QStringLiteral("ToolsProblems"));

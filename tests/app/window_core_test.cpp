@@ -3,6 +3,7 @@
 // scheme commands.
 
 #include "app/main_form.h"
+#include "app/qt_host.h"
 #include "scripted_window.h"
 
 #include <QAction>
@@ -90,7 +91,8 @@ class WindowCoreTest : public QObject {
     void lampsFillTheirRectangleWithoutItsRightAndBottomEdges();
     void chipErrorMarkMixesWithThePictureAndUndoesItself();
     void schemeOpenAsksFirstAndKeepsTheBoardOnCancelOrCorruption();
-    void activationErrorIsReportedOncePerCause();
+    void activationErrorIsBoxedOncePerBuild();
+    void keysTypedBeforeABoxNeverReachTheEditor();
     void activationDuringARunLeavesTheBusToTheProgram();
     void keypadButtonsDriveTheBoardKeypad();
     void steppedBusCycleKeepsRunDisabledUntilItIsComplete();
@@ -546,10 +548,11 @@ void WindowCoreTest::schemeOpenAsksFirstAndKeepsTheBoardOnCancelOrCorruption() {
     QVERIFY(w.isVisible());
 }
 
-void WindowCoreTest::activationErrorIsReportedOncePerCause() {
+void WindowCoreTest::activationErrorIsBoxedOncePerBuild() {
     // A data contact wired to GND: once the nets are built, the idle data the
     // CPU drives at every activation shorts the data bus. Closing the error box
-    // activates the window again, which must not raise the box once more.
+    // activates the window again, which must not raise the box once more, and
+    // nor may any later activation on the same build.
     QTemporaryDir dir;
     const QString shorted = dir.filePath("short.sch");
     {
@@ -573,20 +576,57 @@ void WindowCoreTest::activationErrorIsReportedOncePerCause() {
     activate();
     QCOMPARE(w.messages(), once);
     // Closing the box gives the activation back to the window, on a busy
-    // machine long after the box has gone: that activation is not a new cause.
+    // machine long after the box has gone; later the user comes back.
     QTest::qWait(600);
     activate();
+    activate();
     QCOMPARE(w.messages(), once);
-    // A later activation is a new cause and is reported again, and so is the
-    // one after the box of that report has closed.
+    // A new build may show the fault once more.
+    w.click("RunButton");
+    activate();
     activate();
     QCOMPARE(w.messages().size(), std::size_t{2});
-    activate(); // as the second box closes
-    activate();
-    QCOMPARE(w.messages().size(), std::size_t{3});
     // The window stays usable.
     w.click("ResetButton");
     QCOMPARE(w.runActive(), 0);
+}
+
+void WindowCoreTest::keysTypedBeforeABoxNeverReachTheEditor() {
+    // Typing goes on as a box comes up: the keys already on their way must
+    // neither press the box's button nor land in the editor once it closes.
+    QWidget window;
+    window.resize(300, 200);
+    auto* editor = new QPlainTextEdit(&window);
+    const QString row = QStringLiteral("        SMI 0x2000,A");
+    editor->setPlainText(row);
+    editor->selectAll();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    editor->setFocus();
+    HostWidgets widgets;
+    widgets.window = &window;
+    QtHost host(widgets);
+
+    for (const QChar c : QStringLiteral(" D,2"))
+        QCoreApplication::postEvent(
+            editor, new QKeyEvent(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c)));
+    const auto pressOnBox = [](Qt::Key key) {
+        if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, key);
+    };
+    QTimer::singleShot(30, [&] { pressOnBox(Qt::Key_Return); }); // before the typist saw it
+    QTimer::singleShot(QtHost::kKeyGraceMs + 200, [&] { pressOnBox(Qt::Key_Return); });
+    QTimer::singleShot(5000, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    QElapsedTimer open;
+    open.start();
+    QCOMPARE(host.messageBox("Simulation Error", "Short connection between outputs!",
+                             MessageIcon::Warning, MessageButtons::Ok),
+             MessageAnswer::Ok);
+    QVERIFY(open.elapsed() >= QtHost::kKeyGraceMs);
+    QVERIFY(open.elapsed() < 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(editor->toPlainText(), row);
 }
 
 void WindowCoreTest::activationDuringARunLeavesTheBusToTheProgram() {
