@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -468,6 +469,10 @@ TMainForm::SaveResult TMainForm::saveProgramAs(SaveErrors errors) {
     return SaveResult::Saved;
 }
 
+QString TMainForm::programFile() const {
+    return programFileName == QLatin1String(kUntitled) ? QString() : programFileName;
+}
+
 void TMainForm::FileNewClick() {
     if (runActive() != 0) return;
     if (!askToSaveChanges()) return;
@@ -480,25 +485,52 @@ void TMainForm::FileNewClick() {
 }
 
 void TMainForm::FileOpenClick() {
-    if (runActive() != 0) return;
-    if (!askToSaveChanges()) return;
-    const QString path = chooseOpenFile(m_dialogs.OpenDialog);
-    if (path.isEmpty()) return;
-    loadProgramFile(path);
+    openChosenProgram(ProgramOpenCommand::Open);
 }
 
-void TMainForm::openProgram(const QString& path) {
-    if (runActive() != 0) return;
-    if (!askToSaveChanges()) return;
-    loadProgramFile(path);
+void TMainForm::openExample() {
+    openChosenProgram(ProgramOpenCommand::OpenExample);
 }
 
-void TMainForm::loadProgramFile(const QString& path) {
+void TMainForm::openChosenProgram(ProgramOpenCommand command) {
+    if (runActive() != 0) return;
+    if (!askToSaveChanges()) return;
+    // A Yes at the prompts saves and hands its folder on, so where the dialog
+    // starts is decided only now.
+    const std::string examples = QFile::encodeName(examplesFolder()).toStdString();
+    FileDialogState dialog = m_dialogs.OpenDialog;
+    const std::string start =
+        programOpenFolder(command, QFile::encodeName(dialog.initialDir).toStdString(), examples);
+    if (start != QFile::encodeName(dialog.initialDir).toStdString()) {
+        dialog.initialDir = QFile::decodeName(start.c_str());
+        dialog.fileName.clear();
+    }
+    const QString path = chooseOpenFile(dialog);
+    if (path.isEmpty() || !loadProgramFile(path)) return;
+    const std::string board =
+        boardWithProgram(command, QFile::encodeName(path).toStdString(), examples);
+    if (!board.empty()) loadBoardOfProgram(QFile::decodeName(board.c_str()));
+}
+
+void TMainForm::openProgram(const QString& path, const QString& scheme) {
+    if (runActive() != 0) return;
+    if (!askToSaveChanges()) return;
+    if (loadProgramFile(path) && !scheme.isEmpty()) loadBoardOfProgram(scheme);
+}
+
+void TMainForm::loadBoardOfProgram(const QString& scheme) {
+    // The board was offered for saving with the program: no second prompt.
+    handOverFolder(m_dialogs, FileEvent::SchemeLoad, scheme);
+    if (m_session->loadScheme(scheme.toStdString()) == 0)
+        emit fileUsed(FileEvent::SchemeLoad, scheme);
+}
+
+bool TMainForm::loadProgramFile(const QString& path) {
     QStringList lines;
     QString error;
     if (!readProgramFile(path, lines, error)) {
         m_host->errorBox(QString::fromLatin1(kTitle), error);
-        return;
+        return false;
     }
     m_programEditor->setLines(lines);
     setWindowCaption(path);
@@ -510,6 +542,7 @@ void TMainForm::loadProgramFile(const QString& path) {
     setEditorMargins();
     m_programEditor->setModified(false);
     emit fileUsed(FileEvent::ProgramOpen, path);
+    return true;
 }
 
 void TMainForm::FileSaveClick() {
@@ -598,10 +631,28 @@ void TMainForm::optionsClick(OptionsItem item) {
 
 void TMainForm::ToolsCheckTestsClick() {
     if (runActive() != 0) return;
+    if (m_assignmentDialog.initialDir.isEmpty()) {
+        const QDir assignments(examplesFolder() + QStringLiteral("/assignments"));
+        m_assignmentDialog.initialDir =
+            assignments.exists() ? assignments.absolutePath() : examplesFolder();
+    }
     const QString path = chooseOpenFile(m_assignmentDialog);
     if (path.isEmpty()) return;
     m_assignmentDialog.initialDir = QFileInfo(path).absolutePath();
-    openTestCheck(this, host(), programEditor(), boardSimulation().board(), path);
+    TestCheckDialog* dialog =
+        openTestCheck(this, host(), programEditor(), boardSimulation().board(), path);
+    if (dialog != nullptr)
+        connect(dialog, &TestCheckDialog::rowChosen, this, &TMainForm::selectProgramRow);
+}
+
+void TMainForm::selectProgramRow(int row) {
+    if (row < 0 || row >= m_programEditor->rowCount()) return;
+    int start = 0;
+    for (int r = 0; r < row; ++r)
+        start += editorLength(m_programEditor->rowText(r)) + 2;
+    m_programEditor->select(start, editorLength(m_programEditor->rowText(row)));
+    activateWindow();
+    m_programEditor->setFocus();
 }
 
 void TMainForm::ToolsClearBoardClick() {

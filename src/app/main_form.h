@@ -7,6 +7,7 @@
 #include "app/qt_host.h"
 #include "app/qt_program_editor.h"
 #include "app/qt_register_view.h"
+#include "session/program_files.h"
 #include "session/session.h"
 
 #include <QMainWindow>
@@ -92,6 +93,8 @@ class TMainForm : public QMainWindow {
     EditorTool currentTool() const;
     /// The current program file; "Untitled" while the program has none.
     QString programFileName;
+    /// The current program file; empty while the program has none.
+    QString programFile() const;
     /// The help file the help contexts refer to; set on activation.
     QString helpFileName;
 
@@ -131,9 +134,14 @@ class TMainForm : public QMainWindow {
     // File menu and tool bar.
     void FileNewClick();
     void FileOpenClick();
+    /// Tools > Open example...: File > Open with its dialog in the examples
+    /// folder, whatever the save prompts' saves handed over; an example with a
+    /// board of its name beside it brings that board along.
+    void openExample();
     /// Opens the program file `path` as File > Open does after its dialog:
-    /// nothing while a program runs, and only after the save prompts.
-    void openProgram(const QString& path);
+    /// nothing while a program runs, and only after the save prompts. A
+    /// `scheme` (a recent program's board) is loaded with it, under the same prompts.
+    void openProgram(const QString& path, const QString& scheme = QString());
     /// Loads the scheme file `path` as the board's Open button does after its
     /// dialog: nothing while a program runs, and only after the save prompt.
     void openScheme(const QString& path);
@@ -171,11 +179,14 @@ class TMainForm : public QMainWindow {
     void ToolsBusAnalyserClick();
     /// The bus analyser window, nullptr until it was first opened.
     BusAnalyserWindow* busAnalyser() const { return m_analyser; }
-    /// Tools > "Check against tests...": picks an assignment file and checks
+    /// Tools > "Check against tests...": picks an assignment file (the dialog
+    /// starts in the examples' assignments, then where it was left) and checks
     /// the program and board against its visible cases (nothing while a program runs).
     void ToolsCheckTestsClick();
     /// Tools > "Clear board": every chip and wire off the board, as one undo step.
     void ToolsClearBoardClick();
+    /// Selects program row `row` (from 0) in the editor and gives it the focus.
+    void selectProgramRow(int row);
 
     void HelpAboutClick();
 
@@ -252,7 +263,9 @@ class TMainForm : public QMainWindow {
     void buildPalette();
     void buildKeypad();
     void buildStatusPanel();
-    void loadProgramFile(const QString& path);
+    void openChosenProgram(ProgramOpenCommand command);
+    bool loadProgramFile(const QString& path);
+    void loadBoardOfProgram(const QString& scheme);
     SaveResult saveProgram(SaveErrors errors = SaveErrors::Report);
     SaveResult saveProgramAs(SaveErrors errors = SaveErrors::Report);
     bool writeEditorTo(const QString& path, SaveErrors errors);

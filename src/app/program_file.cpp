@@ -2,6 +2,7 @@
 
 #include "machine/program_text.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +79,14 @@ StartFolders startFolders(const QString& appDir, const QString& examplesRelative
     const QDir examples(QDir(appDir).filePath(examplesRelative));
     if (examplesRelative.isEmpty() || !examples.exists()) return {appDir, appDir};
     return {examples.canonicalPath(), homeDir};
+}
+
+QString examplesFolder() {
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const StartFolders installed =
+        startFolders(appDir, QStringLiteral(VELKOR_EXAMPLES_FROM_BINDIR), QString());
+    if (installed.open != appDir) return installed.open;
+    return QStringLiteral(VELKOR_SOURCE_EXAMPLES_DIR);
 }
 
 QString qtNameFilter(const QString& filter) {

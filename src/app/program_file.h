@@ -55,6 +55,10 @@ struct StartFolders {
 StartFolders startFolders(const QString& appDir, const QString& examplesRelative,
                           const QString& homeDir);
 
+/// The folder of the examples: the installed ones beside the executable, else
+/// those of the source tree.
+QString examplesFolder();
+
 /// A Qt name filter ("A (*.a);;B (*.b)") from a "description|pattern|..." filter.
 QString qtNameFilter(const QString& filter);
 

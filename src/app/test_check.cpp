@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QThread>
 #include <QTreeWidget>
@@ -30,7 +31,7 @@ TestCheckDialog::TestCheckDialog(QWidget* parent, Assignment assignment,
     : QDialog(parent), m_job(std::make_shared<Job>()) {
     setObjectName(QStringLiteral("TestCheckDialog"));
     setWindowTitle(QStringLiteral("Check against tests"));
-    resize(640, 360);
+    resize(720, 480);
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QString::fromStdString(assignment.title), this);
     title->setObjectName(QStringLiteral("TestCheckTitle"));
@@ -43,9 +44,22 @@ TestCheckDialog::TestCheckDialog(QWidget* parent, Assignment assignment,
     m_table->setHeaderLabels({QStringLiteral("Case"), QStringLiteral("Result"),
                               QStringLiteral("Points"), QStringLiteral("Expected and actual")});
     m_table->setRootIsDecorated(false);
-    m_table->setWordWrap(true);
     m_table->header()->setStretchLastSection(true);
-    layout->addWidget(m_table);
+    layout->addWidget(m_table, 2);
+    // A failure can be longer than any column: its whole text, wrapped and
+    // selectable for copying, is shown for the chosen case.
+    m_details = new QPlainTextEdit(this);
+    m_details->setObjectName(QStringLiteral("TestCheckDetails"));
+    m_details->setReadOnly(true);
+    m_details->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout->addWidget(m_details, 1);
+    connect(m_table, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { showDetails(item); });
+    connect(m_table, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        const int row = item->data(0, Qt::UserRole).toInt();
+        if (row >= 0) emit rowChosen(row);
+    });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -80,16 +94,33 @@ void TestCheckDialog::showResults(const std::vector<CaseResult>& results) {
         item->setForeground(1, r.passed ? Qt::darkGreen : Qt::red);
         item->setText(
             2, QString::fromStdString(formatPoints(r.points) + "/" + formatPoints(r.maxPoints)));
-        item->setText(3, QString::fromStdString(failureText(r)).trimmed());
+        const QString failure = QString::fromStdString(failureText(r)).trimmed();
+        item->setText(3, QString(failure).replace(u'\n', QStringLiteral("; ")));
+        item->setToolTip(3, failure);
+        item->setData(0, Qt::UserRole, failureRow(r));
+        item->setData(3, Qt::UserRole, r.passed ? QStringLiteral("passed") : failure);
     }
     for (int column = 0; column < 3; ++column)
         m_table->resizeColumnToContents(column);
+    // The first failed case is the one to read first.
+    QTreeWidgetItem* first = m_table->topLevelItem(0);
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        if (!results[static_cast<std::size_t>(i)].passed) {
+            first = m_table->topLevelItem(i);
+            break;
+        }
+    }
+    if (first != nullptr) m_table->setCurrentItem(first);
     m_score->setText(QStringLiteral("Score: %1/%2 (%3 visible cases)")
                          .arg(QString::fromStdString(formatPoints(score)),
                               QString::fromStdString(formatPoints(max)))
                          .arg(results.size()));
     m_finished = true;
     emit finished();
+}
+
+void TestCheckDialog::showDetails(const QTreeWidgetItem* item) {
+    m_details->setPlainText(item != nullptr ? item->data(3, Qt::UserRole).toString() : QString());
 }
 
 TestCheckDialog* openTestCheck(QWidget* parent, QtHost& host, const ProgramEditor& editor,
@@ -106,7 +137,7 @@ TestCheckDialog* openTestCheck(QWidget* parent, QtHost& host, const ProgramEdito
         rows.push_back(editor.rowText(row));
     auto* dialog = new TestCheckDialog(parent, std::move(assignment), std::move(rows), board);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    dialog->show();
     return dialog;
 }
 

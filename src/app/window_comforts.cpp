@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -28,6 +29,8 @@ namespace velkor {
 namespace {
 
 constexpr const char* kRecentProgramsKey = "recent/programs";
+// The board each recent program comes back with, in the order of its list; empty for none.
+constexpr const char* kRecentBoardsKey = "recent/programBoards";
 constexpr const char* kRecentSchemesKey = "recent/schemes";
 constexpr const char* kProgramFolderKey = "folders/programs";
 constexpr const char* kSchemeFolderKey = "folders/schemes";
@@ -77,6 +80,14 @@ WindowComforts::WindowComforts(TMainForm& form, QSettings& settings)
     // Off unless chosen: the editor then looks as the fixed window has it.
     form.richEdit().setRowNumbersVisible(m_settings.value(kRowNumbersKey, false).toBool());
     restoreFolders();
+    const QStringList programs = m_settings.value(kRecentProgramsKey).toStringList();
+    const QStringList boards = m_settings.value(kRecentBoardsKey).toStringList();
+    std::vector<RecentProgram> recent;
+    for (qsizetype i = 0; i < programs.size(); ++i)
+        recent.push_back(
+            {QFile::encodeName(programs[i]).toStdString(),
+             i < boards.size() ? QFile::encodeName(boards[i]).toStdString() : std::string()});
+    m_recentPrograms = RecentPrograms(kRecentCount, std::move(recent));
     buildToolsMenu();
     addShortcuts();
     connect(&form, &TMainForm::fileUsed, this, &WindowComforts::remember);
@@ -85,14 +96,6 @@ WindowComforts::WindowComforts(TMainForm& form, QSettings& settings)
 
 WindowComforts::~WindowComforts() {
     qApp->removeEventFilter(this);
-}
-
-QString WindowComforts::examplesFolder() {
-    const StartFolders installed =
-        startFolders(QCoreApplication::applicationDirPath(),
-                     QStringLiteral(VELKOR_EXAMPLES_FROM_BINDIR), QString());
-    if (installed.open != QCoreApplication::applicationDirPath()) return installed.open;
-    return QStringLiteral(VELKOR_SOURCE_EXAMPLES_DIR);
 }
 
 void WindowComforts::restoreFolders() {
@@ -118,25 +121,43 @@ void WindowComforts::remember(FileEvent event, const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_settings.setValue(program ? kProgramFolderKey : kSchemeFolderKey,
                         QFileInfo(absolute).absolutePath());
-    const char* key = program ? kRecentProgramsKey : kRecentSchemesKey;
-    QStringList recent = m_settings.value(key).toStringList();
-    recent.removeAll(absolute);
-    recent.prepend(absolute);
-    while (recent.size() > kRecentCount)
-        recent.removeLast();
-    m_settings.setValue(key, recent);
-    // An example opened from the examples folder brings its board along.
-    if (event == FileEvent::ProgramOpen && !m_exampleFolder.isEmpty()) {
-        const QFileInfo file(absolute);
-        const QString board = file.dir().filePath(file.completeBaseName() + QStringLiteral(".sch"));
-        const bool fromExamples = file.dir().canonicalPath() == m_exampleFolder;
-        m_exampleFolder.clear();
-        if (fromExamples && QFileInfo::exists(board)) m_form.openScheme(board);
+    const std::string file = QFile::encodeName(absolute).toStdString();
+    switch (event) {
+    case FileEvent::ProgramOpen: m_recentPrograms.programOpened(file); break;
+    case FileEvent::ProgramSaveAs: m_recentPrograms.programSavedAs(file); break;
+    case FileEvent::SchemeSave:
+    case FileEvent::SchemeLoad: {
+        const QString open = m_form.programFile();
+        const QString program = open.isEmpty() ? QString() : QFileInfo(open).absoluteFilePath();
+        m_recentPrograms.schemeUsed(QFile::encodeName(program).toStdString(), file);
+        QStringList schemes = m_settings.value(kRecentSchemesKey).toStringList();
+        schemes.removeAll(absolute);
+        schemes.prepend(absolute);
+        while (schemes.size() > kRecentCount)
+            schemes.removeLast();
+        m_settings.setValue(kRecentSchemesKey, schemes);
+        break;
     }
+    }
+    storeRecentPrograms();
+}
+
+void WindowComforts::storeRecentPrograms() {
+    QStringList programs;
+    QStringList boards;
+    for (const RecentProgram& entry : m_recentPrograms.entries()) {
+        programs.append(QFile::decodeName(entry.program.c_str()));
+        boards.append(QFile::decodeName(entry.scheme.c_str()));
+    }
+    m_settings.setValue(kRecentProgramsKey, programs);
+    m_settings.setValue(kRecentBoardsKey, boards);
 }
 
 QStringList WindowComforts::recentPrograms() const {
-    return m_settings.value(kRecentProgramsKey).toStringList();
+    QStringList programs;
+    for (const RecentProgram& entry : m_recentPrograms.entries())
+        programs.append(QFile::decodeName(entry.program.c_str()));
+    return programs;
 }
 
 QStringList WindowComforts::recentSchemes() const {
@@ -198,11 +219,10 @@ void WindowComforts::buildToolsMenu() {
     QMenu* programs = tools->addMenu(tr("Recent programs"));
     programs->setObjectName(QStringLiteral("ToolsRecentPrograms"));
     connect(programs, &QMenu::aboutToShow, this,
-            [this, programs] { fillRecentMenu(programs, kRecentProgramsKey, true); });
+            [this, programs] { fillRecentPrograms(programs); });
     QMenu* schemes = tools->addMenu(tr("Recent schemes"));
     schemes->setObjectName(QStringLiteral("ToolsRecentSchemes"));
-    connect(schemes, &QMenu::aboutToShow, this,
-            [this, schemes] { fillRecentMenu(schemes, kRecentSchemesKey, false); });
+    connect(schemes, &QMenu::aboutToShow, this, [this, schemes] { fillRecentSchemes(schemes); });
 
     tools->addSeparator();
     QAction* picture = tools->addAction(tr("Save board picture..."));
@@ -216,19 +236,29 @@ void WindowComforts::buildToolsMenu() {
     connect(wiring, &QAction::triggered, this, &WindowComforts::saveWiringList);
 }
 
-void WindowComforts::fillRecentMenu(QMenu* menu, const QString& key, bool programs) {
+void WindowComforts::fillRecentPrograms(QMenu* menu) {
     menu->clear();
-    const QStringList files = m_settings.value(key).toStringList();
+    for (const RecentProgram& entry : m_recentPrograms.entries()) {
+        const QString program = QFile::decodeName(entry.program.c_str());
+        const QString board = QFile::decodeName(entry.scheme.c_str());
+        QAction* action = menu->addAction(QFile::decodeName(recentProgramText(entry).c_str()));
+        const QString where = board.isEmpty() ? program : program + QStringLiteral(" + ") + board;
+        action->setToolTip(where);
+        action->setStatusTip(where);
+        connect(action, &QAction::triggered, this,
+                [this, program, board] { m_form.openProgram(program, board); });
+    }
+    if (m_recentPrograms.entries().empty()) menu->addAction(tr("(none)"))->setEnabled(false);
+}
+
+void WindowComforts::fillRecentSchemes(QMenu* menu) {
+    menu->clear();
+    const QStringList files = m_settings.value(kRecentSchemesKey).toStringList();
     for (const QString& file : files) {
         QAction* action = menu->addAction(QFileInfo(file).fileName());
         action->setToolTip(file);
         action->setStatusTip(file);
-        connect(action, &QAction::triggered, this, [this, file, programs] {
-            if (programs)
-                m_form.openProgram(file);
-            else
-                m_form.openScheme(file);
-        });
+        connect(action, &QAction::triggered, this, [this, file] { m_form.openScheme(file); });
     }
     if (files.isEmpty()) menu->addAction(tr("(none)"))->setEnabled(false);
 }
@@ -272,11 +302,7 @@ bool WindowComforts::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowComforts::openExample() {
-    const QString folder = examplesFolder();
-    m_form.dialogs().OpenDialog.initialDir = folder;
-    m_exampleFolder = QDir(folder).canonicalPath();
-    m_form.FileOpenClick();
-    m_exampleFolder.clear();
+    m_form.openExample();
 }
 
 bool WindowComforts::saveBoardPictureTo(const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/program_file.h"
+#include "session/program_files.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,7 +35,7 @@ class WindowComforts : public QObject {
     QStringList recentSchemes() const;
     SyntaxHighlighter& highlighter() { return *m_highlighter; }
     /// The folder of the examples: the installed ones, else those of the source tree.
-    static QString examplesFolder();
+    static QString examplesFolder() { return velkor::examplesFolder(); }
 
     /// Tools > Open example...: File > Open started in the examples folder;
     /// a program with a board of the same name beside it loads that board too.
@@ -53,7 +54,9 @@ class WindowComforts : public QObject {
     void addShortcuts();
     void restoreFolders();
     void remember(FileEvent event, const QString& path);
-    void fillRecentMenu(QMenu* menu, const QString& key, bool programs);
+    void fillRecentPrograms(QMenu* menu);
+    void fillRecentSchemes(QMenu* menu);
+    void storeRecentPrograms();
     bool programRunning() const;
     void saveBoardPicture();
     void printBoard();
@@ -63,7 +66,7 @@ class WindowComforts : public QObject {
     QSettings& m_settings;
     SyntaxHighlighter* m_highlighter = nullptr;
     QPointer<InstructionSetWindow> m_instructions;
-    QString m_exampleFolder; ///< while an example is being opened: its folder
+    RecentPrograms m_recentPrograms{kRecentCount}; ///< kept in `m_settings`
 };
 
 } // namespace velkor

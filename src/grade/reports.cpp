@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <ostream>
+#include <regex>
 #include <sstream>
 
 namespace velkor {
@@ -64,6 +65,23 @@ std::string failureText(const CaseResult& r) {
     for (const Mismatch& m : r.mismatches)
         text += m.what + ": expected " + m.expected + ", got " + m.actual + "\n";
     return text;
+}
+
+int failureRow(const CaseResult& r) {
+    if (r.passed) return -1;
+    // Bus checks name the place of an access: "row 3, instruction 3".
+    static const std::regex place(R"(\brow (\d+), instruction \d+)");
+    for (const Mismatch& m : r.mismatches) {
+        if (m.what.rfind("bus", 0) != 0) continue;
+        std::smatch match;
+        for (const std::string* text : {&m.actual, &m.expected})
+            if (std::regex_search(*text, match, place)) return std::stoi(match[1].str()) - 1;
+    }
+    // A board or runtime error names its row in the run's diagnoses.
+    if (!r.run.is_object() || !r.run.contains("diagnostics")) return -1;
+    for (const Json& d : r.run.at("diagnostics"))
+        if (d.contains("row") && d.at("row").is_number_integer()) return d.at("row").get<int>() - 1;
+    return -1;
 }
 
 void writeSummary(std::ostream& out, const Assignment& assignment,

@@ -21,6 +21,10 @@ CaseResult caseResultFromJson(const std::string& line);
 /// Why a case failed, one line per mismatch ("display: expected [...], got
 /// [...]"), or the note when it did not run; empty for a passed case.
 std::string failureText(const CaseResult& result);
+/// The program row (from 0) a failed case names: the place of a bus access
+/// ("row 3, instruction 3"), else the row its run's first board or runtime
+/// error happened on; -1 when it names none.
+int failureRow(const CaseResult& result);
 
 /// The human summary: per submission its score and each failed case with
 /// expected against actual.

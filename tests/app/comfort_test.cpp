@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -58,6 +59,8 @@ class ComfortTest : public QObject {
     void printedBoardHasTheLabelsOfThePicture();
     void shortcutsActWhenIdleAndStandBackForARunningProgram();
     void recentFilesAndFoldersPersist();
+    void openExampleStartsInTheExamplesAfterASaveElsewhere();
+    void recentProgramComesBackWithItsBoard();
     void undoAndRedoActOnTheBoardAfterABoardClick();
     void undoKeysReachTheBoardWhileTheEditorHasTheFocus();
     void shiftDragMovesAChipAndTheWireUnderTheMouseIsOutlined();
@@ -448,6 +451,82 @@ void ComfortTest::recentFilesAndFoldersPersist() {
     QCOMPARE(w.dialogs().OpenDialog.initialDir, folder);
     QCOMPARE(w.dialogs().SaveSchemaDialog.initialDir, folder);
     QVERIFY(w.dialogs().OpenDialog.initialDir != QCoreApplication::applicationDirPath());
+}
+
+void ComfortTest::openExampleStartsInTheExamplesAfterASaveElsewhere() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("velkor.ini"), QSettings::IniFormat);
+    testing::ScriptedDialogs w;
+    WindowComforts comforts(w, settings);
+    w.programEditor().setLines({QStringLiteral("        MVI A,1")});
+    w.programEditor().setModified(true);
+    w.boardSimulation().board().schemeChanged = 1;
+    // Yes to "Programm changed! Save?" saves elsewhere, No keeps the board unsaved.
+    w.host().scriptedAnswers = {MessageAnswer::Yes, MessageAnswer::No};
+    w.saveChoices.push_back(dir.filePath("mine.asm"));
+    w.openChoices.push_back(QStringLiteral(VELKOR_EXAMPLES_DIR "/ram_test.asm"));
+    comforts.openExample();
+
+    QCOMPARE(w.openDialogsShown.size(), std::size_t{1});
+    QCOMPARE(QDir(w.openDialogsShown[0].initialDir).canonicalPath(),
+             QDir(WindowComforts::examplesFolder()).canonicalPath());
+    QVERIFY(QFileInfo::exists(dir.filePath("mine.asm")));
+    // The example came with its board, after the one prompt for the board.
+    QCOMPARE(w.programFileName, QStringLiteral(VELKOR_EXAMPLES_DIR "/ram_test.asm"));
+    QVERIFY(!w.boardSimulation().board().chips.empty());
+    QCOMPARE(w.schemeChanged(), 0);
+    QCOMPARE(w.host().shownMessages.size(), std::size_t{2});
+}
+
+void ComfortTest::recentProgramComesBackWithItsBoard() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("velkor.ini");
+    const QString other = dir.filePath("other.asm");
+    QVERIFY(QFile::copy(VELKOR_EXAMPLES_DIR "/hello.asm", other));
+    auto recentAction = [](testing::ScriptedDialogs& w, const QString& text) -> QAction* {
+        auto* menu = w.findChild<QMenu*>(QStringLiteral("ToolsRecentPrograms"));
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text() == text) return action;
+        return nullptr;
+    };
+    std::size_t exampleChips = 0;
+    std::size_t exampleWires = 0;
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        testing::ScriptedDialogs w;
+        WindowComforts comforts(w, settings);
+        w.openChoices.push_back(QStringLiteral(VELKOR_EXAMPLES_DIR "/ram_test.asm"));
+        comforts.openExample();
+        exampleChips = w.boardSimulation().board().chips.size();
+        exampleWires = w.boardSimulation().board().wires.size();
+        QVERIFY(exampleChips > 0);
+        // Another program, and a board loaded while it is open.
+        w.openProgram(other);
+        w.openScheme(QStringLiteral(VELKOR_EXAMPLES_DIR "/hello.sch"));
+        QVERIFY(w.boardSimulation().board().wires.size() != exampleWires);
+        QVERIFY(recentAction(w, QStringLiteral("other.asm + hello.sch")) != nullptr);
+    }
+    // A new start: the example comes back with its board, after the same prompts as Open.
+    QSettings settings(ini, QSettings::IniFormat);
+    testing::ScriptedDialogs w;
+    WindowComforts comforts(w, settings);
+    QAction* example = recentAction(w, QStringLiteral("ram_test.asm + ram_test.sch"));
+    QVERIFY(example != nullptr);
+    w.programEditor().setLines({QStringLiteral("        MVI A,1")});
+    w.programEditor().setModified(true);
+    w.host().scriptedAnswers = {MessageAnswer::Cancel};
+    example->trigger();
+    QCOMPARE(w.programEditor().rowCount(), 1);
+    QVERIFY(w.boardSimulation().board().chips.empty());
+
+    w.host().scriptedAnswers = {MessageAnswer::No};
+    example->trigger();
+    QCOMPARE(w.programFileName, QStringLiteral(VELKOR_EXAMPLES_DIR "/ram_test.asm"));
+    QCOMPARE(w.boardSimulation().board().chips.size(), exampleChips);
+    QCOMPARE(w.boardSimulation().board().wires.size(), exampleWires);
+    QCOMPARE(w.schemeChanged(), 0);
+    QCOMPARE(w.host().shownMessages.size(), std::size_t{2});
 }
 
 void ComfortTest::undoAndRedoActOnTheBoardAfterABoardClick() {

@@ -16,10 +16,14 @@ class ScriptedDialogs : public TMainForm {
 
     std::deque<QString> openChoices;
     std::deque<QString> saveChoices;
+    std::vector<FileDialogState> openDialogsShown; ///< each open dialog as it was opened
     std::vector<FileDialogState> saveDialogsShown; ///< each save dialog as it was opened
 
   protected:
-    QString chooseOpenFile(FileDialogState&) override { return take(openChoices); }
+    QString chooseOpenFile(FileDialogState& dialog) override {
+        openDialogsShown.push_back(dialog);
+        return take(openChoices);
+    }
     QString chooseSaveFile(FileDialogState& dialog) override {
         saveDialogsShown.push_back(dialog);
         return take(saveChoices);

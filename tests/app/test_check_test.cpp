@@ -7,8 +7,10 @@
 #include "editor/board_editor.h"
 #include "scripted_window.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -53,6 +55,8 @@ class TestCheckTest : public QObject {
     void checksTheWindowsProgramOnItsOwnBoard();
     void failedCasesShowExpectedAndActual();
     void faultyAssignmentFileIsReportedWithItsPlace();
+    void failureTextWrapsAndADoubleClickGoesToItsRow();
+    void assignmentDialogStartsInTheExamplesThenWhereItWasLeft();
 };
 
 void TestCheckTest::checksTheWindowsProgramOnItsOwnBoard() {
@@ -129,6 +133,64 @@ void TestCheckTest::faultyAssignmentFileIsReportedWithItsPlace() {
     // A cancelled file dialog does nothing.
     w.menuItem(QStringLiteral("ToolsCheckTests"))->trigger();
     QCOMPARE(w.host().shownMessages.size(), std::size_t{1});
+}
+
+void TestCheckTest::failureTextWrapsAndADoubleClickGoesToItsRow() {
+    QTemporaryDir dir;
+    const QString toml = dir.filePath(QStringLiteral("a.toml"));
+    QFile file(toml);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("title = \"No writes\"\n[submission]\nprogram = \"p.asm\"\n"
+               "[[case]]\nname = \"ends\"\n[case.expect]\nresult = \"end\"\n"
+               "[[case]]\nname = \"writes nothing\"\n[case.expect]\n"
+               "bus = [{ write = 0x2000, never = true }]\nresult = \"timeout\"\n");
+    file.close();
+    Window w;
+    w.show();
+    w.setProgram({QStringLiteral("        MVI A,5"), QStringLiteral("        MVI B,1"),
+                  QStringLiteral("        SMI 0x2000,A"), QStringLiteral("        MVI C,2")});
+    TestCheckDialog* dialog = w.check(toml);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 20000);
+    QTreeWidget* table = Window::table(dialog);
+    QTreeWidgetItem* failed = table->topLevelItem(1);
+    QCOMPARE(failed->text(1), QStringLiteral("failed"));
+    const QString failure =
+        QStringLiteral("result: expected timeout, got end\n"
+                       "bus: memory write to 0x2000: expected never, got 1 time, at row 3, "
+                       "instruction 3");
+    QCOMPARE(failed->toolTip(3), failure);
+
+    // The whole text of the chosen case, wrapped and selectable.
+    auto* details = dialog->findChild<QPlainTextEdit*>(QStringLiteral("TestCheckDetails"));
+    QVERIFY(details != nullptr);
+    QCOMPARE(details->toPlainText(), failure); // the first failed case is chosen
+    QCOMPARE(details->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(details->isReadOnly());
+    QVERIFY(details->textInteractionFlags() & Qt::TextSelectableByMouse);
+    table->setCurrentItem(table->topLevelItem(0));
+    QCOMPARE(details->toPlainText(), QStringLiteral("passed"));
+
+    // A double-click goes to the row the failure names; a case naming none stays put.
+    emit table->itemDoubleClicked(failed, 3);
+    QCOMPARE(w.programEditor().selectionStart(), 34); // rows 1 and 2 with their CR LF
+    QCOMPARE(w.richEdit().textCursor().selectedText(), QStringLiteral("        SMI 0x2000,A"));
+    w.programEditor().select(0, 0);
+    emit table->itemDoubleClicked(table->topLevelItem(0), 0);
+    QVERIFY(!w.richEdit().textCursor().hasSelection());
+}
+
+void TestCheckTest::assignmentDialogStartsInTheExamplesThenWhereItWasLeft() {
+    Window w;
+    w.menuItem(QStringLiteral("ToolsCheckTests"))->trigger(); // cancelled
+    QCOMPARE(w.openDialogsShown.size(), std::size_t{1});
+    QCOMPARE(QDir(w.openDialogsShown[0].initialDir).canonicalPath(),
+             QDir(kExamples + "/assignments").canonicalPath());
+    TestCheckDialog* dialog = w.check(kExamples + "/assignments/print_hello/assignment.toml");
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 20000);
+    dialog->close();
+    w.menuItem(QStringLiteral("ToolsCheckTests"))->trigger();
+    QCOMPARE(QDir(w.openDialogsShown[2].initialDir).canonicalPath(),
+             QDir(kExamples + "/assignments/print_hello").canonicalPath());
 }
 
 QTEST_MAIN(TestCheckTest)

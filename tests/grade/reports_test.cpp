@@ -214,5 +214,35 @@ TEST(Reports, CaseResultsSurviveTheTripThroughJson) {
     EXPECT_EQ(caseResultFromJson("{\"name\": ").outcome, "crashed");
 }
 
+TEST(Reports, FailureRowIsTheRowTheFailureNames) {
+    auto failed = [](std::vector<Mismatch> mismatches, nlohmann::ordered_json run = nullptr) {
+        CaseResult r;
+        r.mismatches = std::move(mismatches);
+        r.run = std::move(run);
+        return r;
+    };
+    const nlohmann::ordered_json boardError = {
+        {"result", "board-error"},
+        {"diagnostics", {{{"kind", "short"}, {"row", nullptr}}, {{"kind", "short"}, {"row", 7}}}}};
+    CaseResult passed;
+    passed.passed = true;
+    struct Case {
+        const char* name;
+        CaseResult result;
+        int row;
+    };
+    const Case cases[] = {
+        {"a bus access names its row",
+         failed({{"result", "timeout", "end"},
+                 {"bus: memory write to 0x2000", "never", "1 time, at row 3, instruction 3"}}),
+         2},
+        {"no row named", failed({{"display", "[\"A\"]", "[\"row 2\"]"}}), -1},
+        {"a board error's diagnosis", failed({{"result", "end", "board-error"}}, boardError), 6},
+        {"a passed case", passed, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failureRow(c.result), c.row) << c.name;
+}
+
 } // namespace
 } // namespace velkor
