@@ -14,7 +14,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -37,11 +39,75 @@ const QColor kBoundaryColor(120, 160, 220);
 const QColor kCursorColor(200, 0, 0);
 const QColor kSelectionColor(255, 240, 180);
 const QColor kLabelBackground(235, 235, 235);
+const QColor kNotRecordedFill(228, 228, 240);
+const QColor kNotRecordedText(110, 110, 140);
+const QColor kActivationFill(255, 190, 110, 70);
+const QColor kActivationText(170, 90, 0);
+
+/// The size the window asks for; a smaller screen gets less.
+constexpr QSize kWantedSize(900, 520);
+/// Room for the window manager's frame while its real size is not yet known.
+constexpr QSize kFrameAllowance(16, 48);
 
 // The model's texts are Latin-1, as the program editor's rows and the board's names.
 QString qs(const std::string& text) {
     return QString::fromLatin1(text.c_str());
 }
+
+// Fills a band in one of the diagram's looks; the legend draws its swatches
+// with the same code.
+void paintLook(QPainter& p, const QRectF& band, AnalyserLook look) {
+    switch (look) {
+    case AnalyserLook::Undriven: {
+        const double mid = band.center().y();
+        p.fillRect(band, QBrush(kUndeterminedColor, Qt::BDiagPattern));
+        p.setPen(kUndeterminedColor);
+        p.drawLine(QPointF(band.left(), mid), QPointF(band.right(), mid));
+        break;
+    }
+    case AnalyserLook::Conflict: p.fillRect(band, kConflictColor); break;
+    case AnalyserLook::NotRecorded: p.fillRect(band, kNotRecordedFill); break;
+    case AnalyserLook::Activation: p.fillRect(band, kActivationFill); break;
+    }
+}
+
+/// The legend under the diagram: a swatch and a name per look.
+class AnalyserLegend : public QWidget {
+  public:
+    explicit AnalyserLegend(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("AnalyserLegend"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        int width = 0;
+        for (AnalyserLook look : kAnalyserLooks)
+            width += kSwatch + 4 + fontMetrics().horizontalAdvance(qs(analyserLookName(look))) + 16;
+        return {width, fontMetrics().height() + 4};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        int x = TimingDiagram::kLabelWidth;
+        const int h = height();
+        for (AnalyserLook look : kAnalyserLooks) {
+            const QRectF swatch(x, (h - 12) / 2.0, kSwatch, 12);
+            p.save();
+            paintLook(p, swatch, look);
+            p.restore();
+            p.setPen(QColor(160, 160, 160));
+            p.drawRect(swatch);
+            const QString name = qs(analyserLookName(look));
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(QRect(x + kSwatch + 4, 0, width(), h), Qt::AlignVCenter | Qt::AlignLeft,
+                       name);
+            x += kSwatch + 4 + fontMetrics().horizontalAdvance(name) + 16;
+        }
+    }
+
+  private:
+    static constexpr int kSwatch = 24;
+};
 
 } // namespace
 
@@ -73,9 +139,11 @@ void TimingDiagram::paintEvent(QPaintEvent*) {
     const SampleRange shown = m_model.shownSamples(waveWidth());
     if (shown.first >= shown.last) return;
 
-    // The selection under everything else.
+    // The selection and the window activations under everything else.
     if (const auto span = m_model.selectionSpan())
         p.fillRect(QRectF(span->left, 0, span->width, height()), kSelectionColor);
+    for (const PixelSpan& span : m_model.activationSpans(shown))
+        paintLook(p, QRectF(span.left, 0, span.width, height()), AnalyserLook::Activation);
     paintHeader(p, shown);
 
     int top = kHeaderHeight;
@@ -120,7 +188,15 @@ void TimingDiagram::paintHeader(QPainter& p, SampleRange shown) {
             p.setPen(dashed);
             p.drawLine(QPointF(b.x, 0), QPointF(b.x, height()));
         }
-        if (b.textRoom < 12 || b.row < 0) continue;
+        if (b.textRoom < 12) continue;
+        if (b.activation) {
+            p.setPen(kActivationText);
+            p.drawText(
+                QRectF(b.textLeft, 2, b.textRoom, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                metrics.elidedText(qs(kAnalyserActivationCaption), Qt::ElideRight, b.textRoom));
+            continue;
+        }
+        if (b.row < 0) continue;
         p.setPen(QColor(0, 60, 160));
         p.drawText(QRectF(b.textLeft, 2, b.textRoom, 16), Qt::AlignLeft | Qt::AlignVCenter,
                    metrics.elidedText(qs(m_model.rowLabel(b.row)), Qt::ElideRight, b.textRoom));
@@ -129,7 +205,8 @@ void TimingDiagram::paintHeader(QPainter& p, SampleRange shown) {
 
 // Runs of equal values are drawn as one shape: a line at the level for a single
 // line, a band with the value for a bus; undetermined is a hatched band at mid
-// level, a conflict a red band.
+// level, a conflict a red band, the time before a watch lane was added a
+// plain band of its own.
 void TimingDiagram::paintLane(QPainter& p, const AnalyserLane& lane, int top, SampleRange shown) {
     const TraceSignal& signal = lane.signal;
     const bool single = signal.width() == 1;
@@ -143,15 +220,23 @@ void TimingDiagram::paintLane(QPainter& p, const AnalyserLane& lane, int top, Sa
         const double x0 = m_model.xOf(static_cast<double>(from));
         const double x1 = m_model.xOf(static_cast<double>(to));
         const QRectF band(x0, high, std::max(1.0, x1 - x0), low - high);
+        if (value.notRecorded) {
+            paintLook(p, band, AnalyserLook::NotRecorded);
+            const QString text = qs(kAnalyserNotRecorded);
+            if (metrics.horizontalAdvance(text) + 4 < x1 - x0) {
+                p.setPen(kNotRecordedText);
+                p.drawText(band, Qt::AlignCenter, text);
+            }
+            previousY = -1;
+            return;
+        }
         if (value.conflict) {
-            p.fillRect(band, kConflictColor);
+            paintLook(p, band, AnalyserLook::Conflict);
             previousY = -1;
             return;
         }
         if (value.known == 0) {
-            p.fillRect(band, QBrush(kUndeterminedColor, Qt::BDiagPattern));
-            p.setPen(kUndeterminedColor);
-            p.drawLine(QPointF(x0, mid), QPointF(x1, mid));
+            paintLook(p, band, AnalyserLook::Undriven);
             previousY = -1;
             return;
         }
@@ -237,7 +322,7 @@ BusAnalyserWindow::BusAnalyserWindow(Simulator& simulator, BusRecorder& recorder
       m_hooks(std::move(hooks)), m_model(recorder, m_hooks.rowText) {
     setObjectName(QStringLiteral("BusAnalyser"));
     setWindowTitle(tr("Bus analyser"));
-    resize(900, 520);
+    resize(kWantedSize);
 
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -294,6 +379,7 @@ BusAnalyserWindow::BusAnalyserWindow(Simulator& simulator, BusRecorder& recorder
     m_scroll = new QScrollBar(Qt::Horizontal, this);
     m_scroll->setObjectName(QStringLiteral("AnalyserScroll"));
     layout->addWidget(m_scroll);
+    layout->addWidget(new AnalyserLegend(this));
     m_cursorLabel = new QLabel(this);
     m_cursorLabel->setObjectName(QStringLiteral("AnalyserCursor"));
     m_cursorLabel->setWordWrap(true);
@@ -307,7 +393,8 @@ BusAnalyserWindow::BusAnalyserWindow(Simulator& simulator, BusRecorder& recorder
     });
     connect(m_diagram, &TimingDiagram::sampleClicked, this, [this](std::uint64_t sample) {
         setCursorSample(sample);
-        const int row = m_recorder.sample(sample).row;
+        // A window activation's samples belong to no row of the program.
+        const int row = m_model.isActivation(sample) ? -1 : m_recorder.sample(sample).row;
         if (row >= 0 && m_hooks.selectRow) m_hooks.selectRow(row);
     });
     connect(m_diagram, &TimingDiagram::laneMenuRequested, this, &BusAnalyserWindow::showLaneMenu);
@@ -480,6 +567,28 @@ void BusAnalyserWindow::pictureClicked() {
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
     const QString error = savePicture(path);
     if (!error.isEmpty()) QMessageBox::warning(this, windowTitle(), error);
+}
+
+// The first showing puts the whole window, frame included, on the screen:
+// over the main window where there is room, moved and made smaller where not.
+void BusAnalyserWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_placed || event->spontaneous()) return;
+    m_placed = true;
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) return;
+    const QRect available = screen->availableGeometry();
+    QSize frame = frameGeometry().size() - size();
+    if (frame.isNull()) frame = kFrameAllowance;
+    const QSize outer = (size() + frame).boundedTo(available.size());
+    resize(outer - frame);
+    QPoint topLeft = frameGeometry().topLeft();
+    if (const QWidget* main = parentWidget())
+        topLeft = main->window()->frameGeometry().center() -
+                  QPoint(outer.width() / 2, outer.height() / 2);
+    topLeft.setX(std::clamp(topLeft.x(), available.left(), available.right() + 1 - outer.width()));
+    topLeft.setY(std::clamp(topLeft.y(), available.top(), available.bottom() + 1 - outer.height()));
+    move(topLeft);
 }
 
 void BusAnalyserWindow::closeEvent(QCloseEvent* event) {

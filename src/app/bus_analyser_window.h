@@ -113,6 +113,7 @@ class BusAnalyserWindow : public QWidget {
   protected:
     /// Asks for a file to save to; empty when cancelled. Tests replace it.
     virtual QString chooseSaveFile(const QString& caption, const QString& filter);
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -129,6 +130,7 @@ class BusAnalyserWindow : public QWidget {
     Hooks m_hooks;
     AnalyserModel m_model;
     std::uint64_t m_seenRevision = ~std::uint64_t{0};
+    bool m_placed = false; ///< placed on the screen at its first showing
 
     TimingDiagram* m_diagram = nullptr;
     QScrollBar* m_scroll = nullptr;

@@ -264,7 +264,7 @@ void TMainForm::FormMouseDown(Qt::MouseButton button, QPoint position,
         // The analyser's pick mode takes this click instead of the board editor.
         if (const auto point = boardEditor().contactAt(position.x(), position.y())) {
             const Board& board = boardSimulation().board();
-            m_analyser->contactPicked({watchPointName(board, *point), *point});
+            m_analyser->contactPicked({watchLaneName(board, *point), *point});
         }
         return;
     }

@@ -1,5 +1,7 @@
 #include "trace/analyser_view.h"
 
+#include "cpu/bus_activity.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,6 +72,16 @@ std::string instructionLabel(int row, const std::string& rowText) {
             text = trimmed(text.substr(colon + 1));
     }
     return std::to_string(row + 1) + ": " + text;
+}
+
+const char* analyserLookName(AnalyserLook look) {
+    switch (look) {
+    case AnalyserLook::Undriven: return "undriven (Z)";
+    case AnalyserLook::Conflict: return "fought over (X)";
+    case AnalyserLook::NotRecorded: return "not recorded";
+    case AnalyserLook::Activation: return "window activation";
+    }
+    return "";
 }
 
 AnalyserModel::AnalyserModel(const BusRecorder& recorder, RowText rowText)
@@ -162,11 +174,21 @@ SampleRange AnalyserModel::shownSamples(int waveWidth) const {
 // Zoom, cursor, selection, lanes
 
 void AnalyserModel::zoom(double factor, int x, int waveWidth) {
-    if (x < kAnalyserLabelWidth) x = kAnalyserLabelWidth + waveWidth / 2;
-    const double anchor = m_view.firstSample + (x - kAnalyserLabelWidth) / m_view.pixelsPerSample;
+    // The anchor stays at `at` pixels into the waves.
+    double at = x - kAnalyserLabelWidth;
+    double anchor = m_view.firstSample + at / m_view.pixelsPerSample;
+    if (x < kAnalyserLabelWidth) {
+        at = waveWidth / 2.0;
+        anchor = m_view.firstSample + at / m_view.pixelsPerSample;
+        if (cursorInRecording()) {
+            anchor = static_cast<double>(*m_view.cursor) + 0.5;
+            const double cursorAt = xOf(anchor) - kAnalyserLabelWidth;
+            if (cursorAt >= 0 && cursorAt < waveWidth) at = cursorAt;
+        }
+    }
     m_view.pixelsPerSample =
         std::clamp(m_view.pixelsPerSample * factor, kMinPixelsPerSample, kMaxPixelsPerSample);
-    m_view.firstSample = anchor - (x - kAnalyserLabelWidth) / m_view.pixelsPerSample;
+    m_view.firstSample = anchor - at / m_view.pixelsPerSample;
     m_view.follow = false;
     keepInRecording(waveWidth);
     // Zoomed out to the newest sample: new samples keep coming into view.
@@ -235,7 +257,18 @@ bool AnalyserModel::cursorInRecording() const {
 }
 
 std::string AnalyserModel::valueAt(const TraceSignal& signal, std::uint64_t sample) const {
-    return valueText(signal, signalValue(m_recorder, signal, sample));
+    const SignalValue value = signalValue(m_recorder, signal, sample);
+    return value.notRecorded ? kAnalyserNotRecorded : valueText(signal, value);
+}
+
+int AnalyserModel::activationPhase() const {
+    const auto& names = m_recorder.phaseNames();
+    const auto it = std::find(names.begin(), names.end(), busaction::kActivation);
+    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+
+bool AnalyserModel::isActivation(std::uint64_t sample) const {
+    return m_recorder.sample(sample).phase == activationPhase();
 }
 
 std::string AnalyserModel::rowLabel(int row) const {
@@ -247,11 +280,15 @@ std::string AnalyserModel::cursorText() const {
     if (!m_view.cursor) return {};
     const std::uint64_t n = *m_view.cursor;
     const BusSample& s = m_recorder.sample(n);
-    std::string text =
-        "Sample " + std::to_string(n) + ", instruction " + std::to_string(s.instruction + 1);
-    if (s.row >= 0) text += ", row " + rowLabel(s.row);
-    const std::string& phase = m_recorder.phaseNames()[s.phase];
-    if (!phase.empty()) text += ", phase " + phase;
+    std::string text = "Sample " + std::to_string(n) + ", ";
+    if (isActivation(n)) {
+        text += kAnalyserActivationNote;
+    } else {
+        text += "instruction " + std::to_string(instructionNumber(s));
+        if (s.row >= 0) text += ", row " + rowLabel(s.row);
+        const std::string& phase = m_recorder.phaseNames()[s.phase];
+        if (!phase.empty()) text += ", phase " + phase;
+    }
     text += "\n";
     for (const AnalyserLane& lane : m_view.lanes)
         text += lane.signal.name + "=" + valueAt(lane.signal, n) + "  ";
@@ -266,11 +303,15 @@ std::string AnalyserModel::laneLabel(const AnalyserLane& lane) const {
 
 std::string AnalyserModel::sampleTip(std::uint64_t sample, int lane) const {
     const BusSample& s = m_recorder.sample(sample);
-    std::string text =
-        "Sample " + std::to_string(sample) + ", instruction " + std::to_string(s.instruction + 1);
-    if (s.row >= 0) text += "\nRow " + rowLabel(s.row);
-    const std::string& phase = m_recorder.phaseNames()[s.phase];
-    if (!phase.empty()) text += "\nPhase: " + phase;
+    std::string text = "Sample " + std::to_string(sample);
+    if (isActivation(sample)) {
+        text += "\n" + std::string(kAnalyserActivationNote);
+    } else {
+        text += ", instruction " + std::to_string(instructionNumber(s));
+        if (s.row >= 0) text += "\nRow " + rowLabel(s.row);
+        const std::string& phase = m_recorder.phaseNames()[s.phase];
+        if (!phase.empty()) text += "\nPhase: " + phase;
+    }
     if (s.failed()) text += "\nThe settle failed";
     if (lane >= 0 && static_cast<std::size_t>(lane) < m_view.lanes.size()) {
         const TraceSignal& signal = m_view.lanes[static_cast<std::size_t>(lane)].signal;
@@ -309,15 +350,22 @@ std::vector<InstructionBoundary> AnalyserModel::instructionBoundaries(SampleRang
                                                                       int width) const {
     std::vector<InstructionBoundary> boundaries;
     if (shown.first >= shown.last) return boundaries;
+    // A window activation goes on with the instruction count of the program's
+    // end, so its start and end are boundaries of their own.
+    const int activation = activationPhase();
     std::uint64_t instruction = m_recorder.sample(shown.first).instruction;
+    bool inActivation = false;
     double lastX = -1e9;
     for (std::uint64_t n = shown.first; n < shown.last; ++n) {
         const BusSample& s = m_recorder.sample(n);
-        if (n != shown.first && s.instruction == instruction) continue;
+        const bool atActivation = s.phase == activation;
+        if (n != shown.first && s.instruction == instruction && atActivation == inActivation)
+            continue;
         instruction = s.instruction;
+        inActivation = atActivation;
         const double x = xOf(static_cast<double>(n));
         if (x - lastX < 3) continue;
-        boundaries.push_back({x, s.row, 0, 0});
+        boundaries.push_back({x, atActivation ? -1 : s.row, 0, 0, atActivation});
         lastX = x;
     }
     for (std::size_t i = 0; i < boundaries.size(); ++i) {
@@ -358,6 +406,21 @@ std::optional<double> AnalyserModel::cursorX() const {
     const double x = xOf(static_cast<double>(*m_view.cursor) + 0.5);
     if (x < kAnalyserLabelWidth) return std::nullopt;
     return x;
+}
+
+std::vector<PixelSpan> AnalyserModel::activationSpans(SampleRange shown) const {
+    std::vector<PixelSpan> spans;
+    const int activation = activationPhase();
+    if (activation < 0) return spans;
+    for (std::uint64_t n = shown.first; n < shown.last; ++n) {
+        if (m_recorder.sample(n).phase != activation) continue;
+        const std::uint64_t from = n;
+        while (n < shown.last && m_recorder.sample(n).phase == activation)
+            ++n;
+        const double x0 = std::max<double>(xOf(static_cast<double>(from)), kAnalyserLabelWidth);
+        spans.push_back({x0, std::max(1.0, xOf(static_cast<double>(n)) - x0)});
+    }
+    return spans;
 }
 
 } // namespace velkor

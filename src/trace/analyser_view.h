@@ -24,6 +24,21 @@ inline constexpr double kMaxPixelsPerSample = 64;
 inline constexpr const char* kAnalyserAxisCaption = "row / sample";
 inline constexpr const char* kAnalyserEmptyCaption = "No samples yet: Run or Step a program.";
 inline constexpr const char* kAnalyserNoCursorHint = "Click a sample to read every lane there.";
+/// A lane's value before it was added to the recording.
+inline constexpr const char* kAnalyserNotRecorded = "not recorded";
+/// What the read-out says of a sample of a main window activation.
+inline constexpr const char* kAnalyserActivationNote =
+    "Window activation (the main window put the bus at rest; not the program's)";
+/// The header's caption over the samples of a window activation.
+inline constexpr const char* kAnalyserActivationCaption = "Window activation";
+
+/// The looks of the diagram besides a plain value, in the order the legend names them.
+enum class AnalyserLook { Undriven, Conflict, NotRecorded, Activation };
+/// The legend's text of a look.
+const char* analyserLookName(AnalyserLook look);
+inline constexpr AnalyserLook kAnalyserLooks[] = {AnalyserLook::Undriven, AnalyserLook::Conflict,
+                                                  AnalyserLook::NotRecorded,
+                                                  AnalyserLook::Activation};
 
 /// One lane of the diagram: which signal, and whether it is shown.
 struct AnalyserLane {
@@ -49,13 +64,14 @@ struct AxisTick {
     std::string label;
 };
 
-/// Where an instruction starts in the shown stretch, and the room its row's
-/// text has up to the next one (less than 12 pixels: no text).
+/// Where an instruction, or a window activation, starts in the shown stretch,
+/// and the room its text has up to the next one (less than 12 pixels: no text).
 struct InstructionBoundary {
     double x = 0;
-    int row = -1;
+    int row = -1; ///< -1 for none, also for an activation
     double textLeft = 0;
     int textRoom = 0;
+    bool activation = false; ///< the samples of a main window activation start here
 };
 
 /// Samples [from, to) over which a lane keeps one value: drawn as one shape.
@@ -125,8 +141,10 @@ class AnalyserModel {
 
     // --- Zoom, cursor, selection, lanes ---------------------------------------------
 
-    /// Zooms by a factor keeping the sample under x where it is (centre of the
-    /// waves when x is left of them); follows again when that reaches the end.
+    /// Zooms by a factor keeping the sample under x where it is. Without a
+    /// pointer (x left of the waves) it zooms about the cursor, keeping it
+    /// where it is when in view and bringing it to the centre when not, else
+    /// about the centre. Follows again when that reaches the end.
     void zoom(double factor, int x, int waveWidth);
     /// Shows the export range across the waves.
     void fit(int waveWidth);
@@ -148,7 +166,8 @@ class AnalyserModel {
 
     /// The row's instruction label from the row text; "" for no row.
     std::string rowLabel(int row) const;
-    /// Sample, instruction, row, phase, then "NAME=VALUE" per lane; "" without a cursor.
+    /// Sample, instruction, row, phase (for a window activation its note
+    /// instead), then "NAME=VALUE" per lane; "" without a cursor.
     std::string cursorText() const;
     /// A lane's name, with " = VALUE" at the cursor.
     std::string laneLabel(const AnalyserLane& lane) const;
@@ -171,8 +190,15 @@ class AnalyserModel {
     std::optional<PixelSpan> selectionSpan() const;
     /// The cursor line's x; none when it is left of the waves.
     std::optional<double> cursorX() const;
+    /// Where the shown samples of main window activations lie (at least a pixel each).
+    std::vector<PixelSpan> activationSpans(SampleRange shown) const;
+    /// The sample was taken while the main window put the bus at rest on its
+    /// activation, not during the program.
+    bool isActivation(std::uint64_t sample) const;
 
   private:
+    /// The index of the activation's phase name, or -1 while the recording has none.
+    int activationPhase() const;
     bool cursorInRecording() const;
     std::string valueAt(const TraceSignal& signal, std::uint64_t sample) const;
 

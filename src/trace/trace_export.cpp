@@ -36,7 +36,7 @@ std::string bitText(const TraceSignal& signal, SignalValue value, bool lowerCase
     std::string bits;
     for (int b = signal.width() - 1; b >= 0; --b) {
         const unsigned mask = 1u << b;
-        if (value.conflict)
+        if (value.conflict || value.notRecorded)
             bits += lowerCase ? 'x' : 'X';
         else if ((value.known & mask) == 0)
             bits += lowerCase ? 'z' : 'Z';
@@ -131,13 +131,14 @@ SignalValue signalValue(const TraceSignal& signal, const BusSample& sample, std:
         return {unsigned{sample.data()} & sample.dataDriven(), sample.dataDriven(), false};
     case TraceSignal::Kind::Line: return lineValue(sample.line(signal.index));
     case TraceSignal::Kind::Watch:
-        if (number < signal.since) return lineValue(Level::Undetermined);
+        if (number < signal.since) return {0, 0, false, true};
         return lineValue(sample.watchLevel(signal.index));
     }
     return {};
 }
 
 std::string valueText(const TraceSignal& signal, SignalValue value) {
+    if (value.notRecorded) return "";
     if (value.conflict) return "X";
     if (value.known == 0) return "Z";
     const unsigned all = (1u << signal.width()) - 1;
@@ -186,7 +187,7 @@ void writeVcd(std::ostream& out, const BusRecorder& recorder, SampleRange range)
             now.push_back(vcdValue(signals[i], signalValue(signals[i], sample, n), vcdCode(i)));
         now.push_back(
             vcdInteger(static_cast<std::uint64_t>(exportedRow(sample)), vcdCode(rowCode)));
-        now.push_back(vcdInteger(sample.instruction, vcdCode(instructionCode)));
+        now.push_back(vcdInteger(instructionNumber(sample), vcdCode(instructionCode)));
         now.push_back(vcdInteger(sample.phase, vcdCode(phaseCode)));
         const bool first = n == range.first;
         bool timeWritten = false;
@@ -216,7 +217,9 @@ void writeWaveDrom(std::ostream& out, const BusRecorder& recorder, SampleRange r
         Json data = Json::array();
         std::string last;
     };
-    std::vector<Lane> lanes(signals.size() + 2); // the signals, then row and phase
+    // The signals, then instruction, row and phase.
+    const std::size_t instructionLane = signals.size();
+    std::vector<Lane> lanes(signals.size() + 3);
     const auto addData = [](Lane& lane, const std::string& text, bool first) {
         if (!first && text == lane.last) {
             lane.wave += '.';
@@ -235,6 +238,9 @@ void writeWaveDrom(std::ostream& out, const BusRecorder& recorder, SampleRange r
             const std::string text = valueText(signals[i], value);
             if (!first && text == lane.last) {
                 lane.wave += '.';
+            } else if (value.notRecorded) {
+                lane.wave += 'x';
+                lane.last = text;
             } else if (value.conflict || value.known == 0 || signals[i].width() == 1) {
                 lane.wave += static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
                 lane.last = text;
@@ -242,8 +248,9 @@ void writeWaveDrom(std::ostream& out, const BusRecorder& recorder, SampleRange r
                 addData(lane, text, true);
             }
         }
-        addData(lanes[signals.size()], std::to_string(exportedRow(sample)), first);
-        addData(lanes[signals.size() + 1], phases[sample.phase], first);
+        addData(lanes[instructionLane], std::to_string(instructionNumber(sample)), first);
+        addData(lanes[instructionLane + 1], std::to_string(exportedRow(sample)), first);
+        addData(lanes[instructionLane + 2], phases[sample.phase], first);
     }
 
     Json signalList = Json::array();
@@ -254,8 +261,9 @@ void writeWaveDrom(std::ostream& out, const BusRecorder& recorder, SampleRange r
     };
     for (std::size_t i = 0; i < signals.size(); ++i)
         signalList.push_back(lane(signals[i].name, lanes[i]));
-    signalList.push_back(lane("row", lanes[signals.size()]));
-    signalList.push_back(lane("phase", lanes[signals.size() + 1]));
+    signalList.push_back(lane("instruction", lanes[instructionLane]));
+    signalList.push_back(lane("row", lanes[instructionLane + 1]));
+    signalList.push_back(lane("phase", lanes[instructionLane + 2]));
     Json doc = {
         {"signal", std::move(signalList)},
         {"head", {{"text", "Velkor bus recording"}}},
@@ -277,7 +285,7 @@ void writeCsv(std::ostream& out, const BusRecorder& recorder, SampleRange range)
     out << ",DB driver,settle\n";
     for (std::uint64_t n = range.first; n < range.last; ++n) {
         const BusSample& sample = recorder.sample(n);
-        out << n << ',' << sample.instruction << ',' << exportedRow(sample) << ','
+        out << n << ',' << instructionNumber(sample) << ',' << exportedRow(sample) << ','
             << csvField(phases[sample.phase]);
         for (const TraceSignal& s : signals)
             out << ',' << valueText(s, signalValue(s, sample, n));

@@ -16,7 +16,7 @@ struct TraceSignal {
     Kind kind = Kind::Line;
     int index = 0;           ///< the line (line::k...) or the watch point's slot
     std::string name;        ///< "AB", "DB", "MW" .. "PROBE", or the watch point's name
-    std::uint64_t since = 0; ///< a watch point's first sample; before it the lane is undetermined
+    std::uint64_t since = 0; ///< a watch point's first sample; before it the lane was not recorded
 
     /// Bits of the lane: 16, 8 or 1.
     int width() const { return kind == Kind::Address ? 16 : kind == Kind::Data ? 8 : 1; }
@@ -24,9 +24,10 @@ struct TraceSignal {
 
 /// The value of a lane in one sample, bit by bit.
 struct SignalValue {
-    unsigned bits = 0;     ///< the levels of the known bits
-    unsigned known = 0;    ///< bits that something drove
-    bool conflict = false; ///< drivers fought (all bits unknown)
+    unsigned bits = 0;        ///< the levels of the known bits
+    unsigned known = 0;       ///< bits that something drove
+    bool conflict = false;    ///< drivers fought (all bits unknown)
+    bool notRecorded = false; ///< the lane was added after this sample (all bits unknown)
 
     bool operator==(const SignalValue&) const = default;
 };
@@ -43,8 +44,14 @@ inline SignalValue signalValue(const BusRecorder& recorder, const TraceSignal& s
 }
 /// A value as the exports and the window write it: hexadecimal for a fully
 /// driven bus ("2000"), "0"/"1" for a line, "Z" when nothing drives it, "X" for
-/// a conflict, and the bits with "z" for a partly driven bus ("0101zzzz").
+/// a conflict, the bits with "z" for a partly driven bus ("0101zzzz"), and ""
+/// where the lane was not recorded.
 std::string valueText(const TraceSignal& signal, SignalValue value);
+/// The instruction a sample belongs to, counted from 1 in every recording: the
+/// number the analyser's read-out, the exports and the grader's messages show.
+inline std::uint64_t instructionNumber(const BusSample& sample) {
+    return sample.instruction + 1;
+}
 /// Program row as the exports write it: counted from 1 as the editor shows
 /// it, 0 before the first instruction.
 inline std::int64_t exportedRow(const BusSample& sample) {
@@ -61,18 +68,20 @@ SampleRange wholeRecording(const BusRecorder& recorder);
 
 /// IEEE 1364 value change dump: one sample per nanosecond (time = sample
 /// number), AB and DB as vectors, the single lines and watch points as wires,
-/// and the integer variables `row` (as `exportedRow`), `instruction` and
-/// `phase` (the phase names are listed in a $comment). Undriven bits are z,
-/// fought-over ones x.
+/// and the integer variables `row` (as `exportedRow`), `instruction` (as
+/// `instructionNumber`) and `phase` (the phase names are listed in a
+/// $comment). Undriven bits are z; fought-over ones and a lane's samples
+/// before it was added are x.
 void writeVcd(std::ostream& out, const BusRecorder& recorder, SampleRange range);
 /// WaveDrom JSON for documentation: {"signal": [lanes], "head": {"text"},
 /// "foot": {"text"}, "config": {"hscale"}}; a lane is {"name", "wave"} plus
-/// "data" for the multi-valued lanes AB, DB, "row" and "phase". One wave
-/// character per sample.
+/// "data" for the multi-valued lanes AB, DB, "instruction", "row" and "phase".
+/// One wave character per sample: z undriven, x fought over or not recorded.
 void writeWaveDrom(std::ostream& out, const BusRecorder& recorder, SampleRange range);
 /// CSV with a header row and a row per sample: sample, instruction, row,
-/// phase, then a column per lane (values as `valueText`), then the data bus
-/// driver ("none", "cpu", "board", "conflict") and the settle ("ok", "failed").
+/// phase, then a column per lane (values as `valueText`: an empty cell where
+/// the lane was not recorded), then the data bus driver ("none", "cpu",
+/// "board", "conflict") and the settle ("ok", "failed").
 void writeCsv(std::ostream& out, const BusRecorder& recorder, SampleRange range);
 
 /// The export formats, chosen by file name extension.

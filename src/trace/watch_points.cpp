@@ -45,6 +45,22 @@ std::string watchPointName(const Board& board, GridPoint point) {
     return "(" + std::to_string(point.column) + "," + std::to_string(point.row) + ")";
 }
 
+std::string watchLaneName(const Board& board, GridPoint point) {
+    const std::string contact = watchPointName(board, point);
+    if (fixedContactAt(point) >= 0) return contact;
+    for (const PlacedChip& chip : board.chips) {
+        const int pins = 2 * pinsPerSide(chip.kind);
+        for (int pin = 1; pin <= pins; ++pin) {
+            if (pinPosition(chip, pin) != point) continue;
+            std::string name = kChipKinds[static_cast<std::size_t>(chip.kind)].label;
+            const PinName pinText = pinName(chip.kind, pin);
+            if (pinText.name[0] != '\0') name += std::string(" ") + pinText.name;
+            return name + " (" + contact + ")";
+        }
+    }
+    return contact;
+}
+
 std::optional<GridPoint> parseWatchPoint(const Board& board, const std::string& text) {
     if (const int fixed = fixedContactByLabel(text); fixed >= 0)
         return FixedContacts[static_cast<std::size_t>(fixed)];

@@ -15,6 +15,11 @@ namespace velkor {
 /// order); any other point as "(COLUMN,ROW)".
 std::string watchPointName(const Board& board, GridPoint point);
 
+/// The name of a watch lane on the contact at `point`: a chip pin by the
+/// chip's kind and the pin's name, with its `watchPointName` in brackets
+/// ("74138 /Y1 (2:14)"); any other contact as `watchPointName` names it.
+std::string watchLaneName(const Board& board, GridPoint point);
+
 /// Reads a watch point written as `watchPointName` writes it (names are not
 /// case-sensitive). nullopt when the text names no contact of this board.
 std::optional<GridPoint> parseWatchPoint(const Board& board, const std::string& text);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QToolButton>
@@ -53,6 +54,7 @@ class BusAnalyserTest : public QObject {
     Q_OBJECT
   private slots:
     void opensFromTheToolsMenuAsASeparateWindow();
+    void opensWhollyOnTheScreen();
     void showsLanesAfterARunAndTheCursorReadsEveryLane();
     void clickingASampleSelectsItsRowInTheEditor();
     void exportsAndSavesAPicture();
@@ -81,6 +83,28 @@ void BusAnalyserTest::opensFromTheToolsMenuAsASeparateWindow() {
     w.menuItem("ToolsBusAnalyser")->trigger();
     QCOMPARE(w.busAnalyser(), analyser);
     QVERIFY(analyser->recording());
+}
+
+// The window asks for more room than a small screen has: it opens smaller,
+// frame included, and nowhere past the screen's edges.
+void BusAnalyserTest::opensWhollyOnTheScreen() {
+    Window w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.menuItem("ToolsBusAnalyser")->trigger();
+    BusAnalyserWindow* analyser = w.busAnalyser();
+    QVERIFY(QTest::qWaitForWindowExposed(analyser));
+    const QRect available = analyser->screen()->availableGeometry();
+    const QRect frame = analyser->frameGeometry();
+    QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                                       .arg(frame.x())
+                                                       .arg(frame.y())
+                                                       .arg(frame.width())
+                                                       .arg(frame.height())
+                                                       .arg(available.width())
+                                                       .arg(available.height())));
+    QVERIFY(analyser->diagram().height() > 100);
+    QVERIFY(analyser->findChild<QWidget*>("AnalyserLegend")->isVisible());
 }
 
 void BusAnalyserTest::showsLanesAfterARunAndTheCursorReadsEveryLane() {
@@ -203,6 +227,15 @@ void BusAnalyserTest::pickingABoardContactAddsAWatchLane() {
     QTest::mouseClick(w.centralWidget(), Qt::LeftButton, {},
                       QPoint(ab13.column * 10 + 347, ab13.row * 10 + 270));
     QVERIFY(w.simulator().boardSimulation()->board().wireStartPending);
+
+    // A chip pin's lane names the chip's kind and the pin, the contact in brackets.
+    w.openChoices = {example("ram_test.sch")};
+    w.click("ButtonOpenScheme");
+    QTest::mouseClick(analyser.findChild<QToolButton*>("AnalyserPick"), Qt::LeftButton);
+    const GridPoint y1 = pinPosition(w.simulator().boardSimulation()->board().chips[1], 14);
+    QTest::mouseClick(w.centralWidget(), Qt::LeftButton, {},
+                      QPoint(y1.column * 10 + 347, y1.row * 10 + 270));
+    QCOMPARE(analyser.view().lanes.back().signal.name, std::string("74138 /Y1 (2:14)"));
 }
 
 QTEST_MAIN(BusAnalyserTest)

@@ -7,6 +7,7 @@
 #include "trace_fixture.h"
 
 #include <optional>
+#include <sstream>
 
 namespace velkor::testing {
 namespace {
@@ -120,6 +121,77 @@ TEST_F(AnalyserOnRamTest, ZoomKeepsTheSampleUnderThePointer) {
     EXPECT_EQ(model.view().pixelsPerSample, kMinPixelsPerSample);
     EXPECT_EQ(model.view().firstSample, 0.0);
     EXPECT_TRUE(model.view().follow);
+}
+
+// "+" and "-" have no pointer: they zoom about the cursor and keep it in
+// view, wherever the view was (following the newest samples, or scrolled away).
+TEST_F(AnalyserOnRamTest, ZoomWithoutAPointerKeepsTheCursorInView) {
+    const double last = model.scrollSpan(kWaves).last;
+    struct Case {
+        double firstSample;
+        bool follow;
+        std::uint64_t cursor;
+        double factor;
+        bool stays; ///< the cursor was in view: it keeps its pixel
+    };
+    for (const Case& c : {
+             Case{last, true, 20, 2, false},   // following the end, cursor near the start
+             Case{0, false, 500, 2, false},    // cursor right of the view
+             Case{200, false, 210, 2, true},   // cursor in view, near the left edge
+             Case{200, false, 290, 4, true},   // and near the right edge
+             Case{280, false, 300, 0.8, true}, // zooming out
+         }) {
+        SCOPED_TRACE(::testing::Message() << "cursor " << c.cursor << ", factor " << c.factor);
+        model.view() = {model.view().lanes, c.firstSample, 4, std::nullopt, std::nullopt, c.follow};
+        ASSERT_TRUE(model.setCursor(c.cursor));
+        const auto before = model.cursorX();
+        for (int k = 0; k < 3; ++k) {
+            model.zoom(c.factor, -1, kWaves);
+            const auto x = model.cursorX();
+            ASSERT_TRUE(x);
+            EXPECT_GE(*x, kAnalyserLabelWidth);
+            EXPECT_LT(*x, kAnalyserLabelWidth + kWaves);
+            if (c.stays) EXPECT_NEAR(*x, before.value_or(-1), 1e-9);
+        }
+    }
+}
+
+// Each activation of the main window puts the bus at rest: its samples stay in
+// the recording, marked as the window's, not the program's.
+TEST_F(AnalyserOnRamTest, WindowActivationSamplesAreMarkedAsSuch) {
+    const std::uint64_t end = recorder.total();
+    sim->FormActivate();
+    model.recordingChanged();
+    ASSERT_EQ(recorder.total(), end + 3);
+    EXPECT_EQ(phaseOf(recorder.sample(end)), busaction::kActivation);
+
+    ASSERT_TRUE(model.setCursor(end + 1));
+    const std::string head = model.cursorText().substr(0, model.cursorText().find('\n'));
+    EXPECT_EQ(head, "Sample " + std::to_string(end + 1) + ", " + kAnalyserActivationNote);
+    EXPECT_EQ(model.sampleTip(end + 1, -1),
+              "Sample " + std::to_string(end + 1) + "\n" + kAnalyserActivationNote);
+    ASSERT_TRUE(model.setCursor(end - 1));
+    EXPECT_EQ(model.cursorText().find(kAnalyserActivationNote), std::string::npos);
+
+    // Drawn as a stretch of its own, and set apart from the last instruction
+    // in the header.
+    model.view() = {
+        model.view().lanes, static_cast<double>(end) - 50, 4, std::nullopt, std::nullopt, false};
+    const SampleRange shown = model.shownSamples(kWaves);
+    const auto spans = model.activationSpans(shown);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].left, model.xOf(static_cast<double>(end)));
+    EXPECT_EQ(spans[0].width, 3 * 4.0);
+    const auto boundaries = model.instructionBoundaries(shown, kAnalyserLabelWidth + kWaves);
+    ASSERT_FALSE(boundaries.empty());
+    EXPECT_EQ(boundaries.back().x, model.xOf(static_cast<double>(end)));
+    EXPECT_TRUE(boundaries.back().activation);
+    EXPECT_FALSE(boundaries.front().activation);
+
+    // The exports name them by their phase.
+    std::ostringstream csv;
+    writeCsv(csv, recorder, {end, end + 1});
+    EXPECT_NE(csv.str().find(",Window activation,"), std::string::npos) << csv.str();
 }
 
 TEST_F(AnalyserOnRamTest, LanesKeepTheirOrderAndVisibilityWhenWatchPointsComeAndGo) {

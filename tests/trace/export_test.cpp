@@ -1,11 +1,15 @@
 // The exports of a recording: the VCD read back by GTKWave's own converters,
 // the WaveDrom JSON structure, the CSV, and velkor-run's --trace and --watch.
 
+#include "../board/board_test_support.h"
+#include "grade/bus_check.h"
+#include "trace/analyser_view.h"
 #include "trace/watch_points.h"
 #include "trace_fixture.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -167,13 +171,13 @@ TEST_F(TraceExport, WaveDromJsonHasALanePerSignalWithOneCharacterPerSample) {
         const auto values = static_cast<std::size_t>(std::count(wave.begin(), wave.end(), '='));
         EXPECT_EQ(lane.contains("data") ? lane["data"].size() : 0u, values) << names.back();
     }
-    const std::vector<std::string> expected = {"AB",   "DB",   "MW",  "MR",   "IW", "IR",
-                                               "IA",   "IT",   "RY",  "BQ",   "BA", "PROBE",
-                                               "2:14", "AB13", "row", "phase"};
+    const std::vector<std::string> expected = {
+        "AB", "DB", "MW",    "MR",   "IW",   "IR",          "IA",  "IT",   "RY",
+        "BQ", "BA", "PROBE", "2:14", "AB13", "instruction", "row", "phase"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(doc["signal"][0]["data"][0], "2000");
     EXPECT_EQ(doc["signal"][2]["wave"], "1.01..") << "MW strobes in the third sample only";
-    EXPECT_EQ(doc["signal"][15]["data"][0], "Setting address");
+    EXPECT_EQ(doc["signal"][16]["data"][0], "Setting address");
     EXPECT_TRUE(doc.at("head").at("text").is_string());
     EXPECT_TRUE(doc.at("config").at("hscale").is_number());
 }
@@ -218,6 +222,166 @@ TEST_F(TraceExport, ASecondRunIsNumberedFromItsOwnStartInEveryExport) {
     const auto [secondCsv, secondVcd] = instructions();
     EXPECT_EQ(secondCsv, firstCsv);
     EXPECT_EQ(secondVcd, firstVcd);
+}
+
+/// The text a WaveDrom lane shows at a wave position: a level character, or
+/// the data entry of the '=' in effect there.
+std::string waveDromAt(const nlohmann::json& lane, std::size_t at) {
+    const std::string wave = lane.at("wave");
+    std::size_t data = 0;
+    std::string text;
+    for (std::size_t i = 0; i <= at && i < wave.size(); ++i) {
+        if (wave[i] == '.') continue;
+        text =
+            wave[i] == '=' ? lane.at("data")[data++].get<std::string>() : std::string(1, wave[i]);
+    }
+    return text;
+}
+
+const nlohmann::json& waveDromLane(const nlohmann::json& doc, const std::string& name) {
+    for (const auto& lane : doc.at("signal"))
+        if (lane.at("name") == name) return lane;
+    ADD_FAILURE() << "no WaveDrom lane " << name;
+    static const nlohmann::json none = {{"name", ""}, {"wave", ""}};
+    return none;
+}
+
+/// The CSV cell of column `name` in the row of sample `n` (the rows start at `first`).
+std::string csvCell(const std::string& csv, const std::string& name, std::uint64_t n,
+                    std::uint64_t first = 0) {
+    std::istringstream in(csv);
+    const auto cells = [](const std::string& row) {
+        std::vector<std::string> out(1);
+        bool quoted = false;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const char c = row[i];
+            if (c == '"' && quoted && i + 1 < row.size() && row[i + 1] == '"')
+                out.back().push_back(row[++i]);
+            else if (c == '"')
+                quoted = !quoted;
+            else if (c == ',' && !quoted)
+                out.emplace_back();
+            else
+                out.back().push_back(c);
+        }
+        return out;
+    };
+    std::string line;
+    std::getline(in, line);
+    const std::vector<std::string> header = cells(line);
+    const auto column = std::find(header.begin(), header.end(), name);
+    if (column == header.end()) return "no column " + name;
+    for (std::uint64_t k = first; k <= n && std::getline(in, line);)
+        if (k++ == n) return cells(line).at(static_cast<std::size_t>(column - header.begin()));
+    return "no row " + std::to_string(n);
+}
+
+// A write made by the third instruction of a small program: the window's
+// read-out, every export and the grader all call it instruction 3.
+TEST_F(RamTestRecording, EveryExportNumbersASamplesInstructionAsTheReadOutAndTheGraderDo) {
+    editor.rows = {"MVI A,7", "MVI B,1", "SMI 0x2000,A"};
+    CaseExpect expect;
+    expect.bus.push_back({AccessKind::MemoryWrite, 0x2000, 0x2000, std::nullopt, 0});
+    BusCheck grader(expect);
+    recorder.setListener(&grader);
+    sim->RunButtonClick();
+    ASSERT_EQ(sim->lastRunEnd(), RunEnd::Ended);
+    std::uint64_t strobe = 0;
+    while (strobe < recorder.total() && recorder.sample(strobe).line(line::kMW) != Level::Low)
+        ++strobe;
+    ASSERT_LT(strobe, recorder.total());
+
+    const auto mismatches = grader.mismatches();
+    ASSERT_EQ(mismatches.size(), 1u);
+    EXPECT_EQ(mismatches[0].actual, "1 time, at row 3, instruction 3");
+    AnalyserModel model(recorder, nullptr);
+    model.recordingChanged();
+    ASSERT_TRUE(model.setCursor(strobe));
+    EXPECT_NE(model.cursorText().find(", instruction 3,"), std::string::npos) << model.cursorText();
+
+    std::ostringstream csv, vcd, waveDrom;
+    writeCsv(csv, recorder, wholeRecording(recorder));
+    writeVcd(vcd, recorder, wholeRecording(recorder));
+    writeWaveDrom(waveDrom, recorder, wholeRecording(recorder));
+    EXPECT_EQ(csvCell(csv.str(), "instruction", strobe), "3");
+    EXPECT_EQ(std::stoull(parseVcd(vcd.str()).at("instruction", strobe), nullptr, 2), 3u);
+    const auto doc = nlohmann::json::parse(waveDrom.str());
+    EXPECT_EQ(waveDromAt(waveDromLane(doc, "instruction"), strobe), "3");
+}
+
+class LateWatchPoint : public BoardFixture {};
+
+// A contact watched from the third sample on was not recorded before: no
+// export may show that stretch as undriven, and the CSV keeps it apart from a
+// fought-over net.
+TEST_F(LateWatchPoint, TheStretchBeforeItWasAddedIsNotRecordedInEveryExport) {
+    const int inverter = placePowered(2, 20); // 7404
+    tie(inverter, 3, 1);                      // output 4 is low, and wired to DB0
+    toData(inverter, 4, 0);
+    wire({40, 7}, {40, 14}); // a wire that nothing drives
+    ASSERT_EQ(sim.buildAndCheckBoard(), 0) << host.only();
+    BusRecorder recorder;
+    recorder.setWatchPoints({{"1:4", *parseWatchPoint(board(), "1:4")}});
+    sim.setSettleObserver(&recorder);
+    ASSERT_EQ(sim.setBusAddress(0x1234), 0);
+    EXPECT_EQ(sim.setBusData(0x55), 1); // the CPU fights the inverter over DB0
+    ASSERT_EQ(recorder.addWatchPoint({"(40,7)", {40, 7}}), 1);
+    ASSERT_EQ(sim.setBusAddress(0x4321), 0);
+    ASSERT_EQ(recorder.total(), 3u);
+
+    struct Case {
+        TraceFormat format;
+        const char* fought;      ///< 1:4 in sample 1
+        const char* notRecorded; ///< (40,7) in samples 0 and 1
+        const char* undriven;    ///< (40,7) in sample 2
+    };
+    for (const Case& c :
+         {Case{TraceFormat::Csv, "X", "", "Z"}, Case{TraceFormat::Vcd, "x", "x", "z"},
+          Case{TraceFormat::WaveDrom, "x", "x", "z"}}) {
+        SCOPED_TRACE(::testing::Message() << "format " << static_cast<int>(c.format));
+        std::ostringstream out;
+        std::function<std::string(const std::string&, std::uint64_t)> at;
+        switch (c.format) {
+        case TraceFormat::Csv:
+            writeCsv(out, recorder, wholeRecording(recorder));
+            at = [text = out.str()](const std::string& name, std::uint64_t n) {
+                return csvCell(text, name, n);
+            };
+            break;
+        case TraceFormat::Vcd:
+            writeVcd(out, recorder, wholeRecording(recorder));
+            at = [vcd = parseVcd(out.str())](const std::string& name, std::uint64_t n) {
+                return vcd.at(name == "1:4" ? "w_1_4" : "w__40_7_", n);
+            };
+            break;
+        case TraceFormat::WaveDrom:
+            writeWaveDrom(out, recorder, wholeRecording(recorder));
+            at = [doc = nlohmann::json::parse(out.str())](const std::string& name,
+                                                          std::uint64_t n) {
+                return waveDromAt(waveDromLane(doc, name), n);
+            };
+            break;
+        }
+        EXPECT_EQ(at("1:4", 0), "0");
+        EXPECT_EQ(at("1:4", 1), c.fought);
+        EXPECT_EQ(at("(40,7)", 0), c.notRecorded);
+        EXPECT_EQ(at("(40,7)", 1), c.notRecorded);
+        EXPECT_EQ(at("(40,7)", 2), c.undriven);
+    }
+
+    // The analyser draws the stretch as one run of its own and reads it out as such.
+    AnalyserModel model(recorder, nullptr);
+    model.recordingChanged();
+    const AnalyserLane& late = model.view().lanes.back();
+    ASSERT_EQ(late.signal.name, "(40,7)");
+    const auto runs = model.valueRuns(late.signal, wholeRecording(recorder));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].to, 2u);
+    EXPECT_NE(runs[0].value, runs[1].value);
+    ASSERT_TRUE(model.setCursor(1));
+    EXPECT_EQ(model.laneLabel(late), "(40,7) = not recorded");
+    EXPECT_NE(model.cursorText().find("1:4=X  (40,7)=not recorded"), std::string::npos)
+        << model.cursorText();
 }
 
 TEST(VelkorRunTrace, WritesTheTraceNamedOnTheCommandLine) {

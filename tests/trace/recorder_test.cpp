@@ -212,7 +212,8 @@ TEST_F(RecorderOnBoard, WatchPointsShowDrivenUndeterminedAndConflictingNets) {
     EXPECT_EQ(fight.watchLevel(2), Level::Undetermined);
     EXPECT_EQ(fight.dataSource(), DataSource::Conflict);
 
-    // A point put into a freed slot does not take over the old point's samples.
+    // A point put into a freed slot does not take over the old point's
+    // samples: before it came, it was not recorded.
     recorder.removeWatchPoint(0);
     EXPECT_EQ(recorder.addWatchPoint({"+5V", *parseWatchPoint(board(), "+5V")}), 0);
     ASSERT_EQ(sim.setBusAddress(0x4321), 0);
@@ -220,7 +221,7 @@ TEST_F(RecorderOnBoard, WatchPointsShowDrivenUndeterminedAndConflictingNets) {
     const auto lane = std::find_if(signals.begin(), signals.end(),
                                    [](const TraceSignal& s) { return s.name == "+5V"; });
     ASSERT_NE(lane, signals.end());
-    EXPECT_EQ(valueText(*lane, signalValue(recorder, *lane, 0)), "Z");
+    EXPECT_EQ(valueText(*lane, signalValue(recorder, *lane, 0)), "");
     EXPECT_EQ(valueText(*lane, signalValue(recorder, *lane, 2)), "1");
 }
 
@@ -254,6 +255,29 @@ TEST(WatchPointNames, NamesReadBackAndUnknownNamesAreRefused) {
         const auto point = parseWatchPoint(board, row.text);
         EXPECT_EQ(point, row.point) << row.text;
     }
+}
+
+// A lane names a chip pin as the chip's data sheet does, the contact it is
+// watched at in brackets; fixed contacts and bare holes keep their names.
+TEST(WatchPointNames, LanesNameChipPinsByKindAndPin) {
+    Board board;
+    clearBoard(board);
+    ASSERT_EQ(placeChip(board, 9, 20), 0);        // 74138
+    ASSERT_EQ(placeChip(board, kRamKind, 35), 0); // U6264B
+    struct Row {
+        GridPoint point;
+        const char* lane;
+    };
+    const Row rows[] = {
+        {pinPosition(board.chips[0], 14), "74138 /Y1 (1:14)"},
+        {pinPosition(board.chips[0], 8), "74138 GND (1:8)"},
+        {pinPosition(board.chips[1], 27), "U6264B /WE (2:27)"},
+        {FixedContacts[contact::kAddress + 2], "AB13"},
+        {FixedContacts[contact::kProbe], "PROBE"},
+        {GridPoint{3, 7}, "(3,7)"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(watchLaneName(board, row.point), row.lane);
 }
 
 } // namespace
