@@ -73,8 +73,7 @@ void Session::TimerTimer() {
 // ------------------------------------------------------------------ tool bar
 
 void Session::SyntaxButtonClick() {
-    velkor::SyntaxButtonClick(m_simulator.editor(), m_host, m_simulator.program(),
-                              m_simulator.cpu());
+    m_simulator.SyntaxButtonClick();
 }
 
 void Session::RunButtonClick() {

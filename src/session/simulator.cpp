@@ -99,6 +99,19 @@ void Simulator::diagnosis(const Diagnosis& board) {
     m_diagnoses->diagnosis(d);
 }
 
+// A syntax error, in the record every diagnosis travels in.
+void Simulator::syntaxDiagnosis(const SyntaxDiagnosis& syntax) {
+    if (m_diagnoses == nullptr) return;
+    Diagnosis d;
+    d.kind = DiagnosisKind::SyntaxError;
+    d.message = syntax.message;
+    d.row = syntax.row;
+    d.instruction = syntax.instruction;
+    d.detail = syntax.text;
+    d.text = syntax.text;
+    m_diagnoses->diagnosis(d);
+}
+
 // ---------------------------------------------------------------- window events
 
 void Simulator::FormCreate() {
@@ -135,7 +148,9 @@ void Simulator::FormActivate() {
 // ---------------------------------------------------------------- commands
 
 int Simulator::assembleAndBuild() {
-    if (Assembler(m_program, *m_cpu).AssembleProgram(m_editor, m_host) != 0) {
+    Assembler assembler(m_program, *m_cpu);
+    assembler.setDiagnosisSink(this);
+    if (assembler.AssembleProgram(m_editor, m_host) != 0) {
         m_lastEnd = RunEnd::SyntaxError;
         return 1;
     }
@@ -144,6 +159,10 @@ int Simulator::assembleAndBuild() {
         return 1;
     }
     return 0;
+}
+
+int Simulator::SyntaxButtonClick() {
+    return velkor::SyntaxButtonClick(m_editor, m_host, m_program, *m_cpu, this);
 }
 
 void Simulator::lockForRun() {
