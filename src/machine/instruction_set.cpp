@@ -62,8 +62,8 @@ const std::array<MnemonicInfo, kMnemonicCount> kMnemonics = {{
     {"STR",   RegReg,       "",     "DataMemory[R1] := R2"},
     {"LDR",   RegReg,       "",     "R1 := DataMemory[R2]"},
     {"MMR",   RegReg,       "Z",    "R1 := ByteTable[R2] (the BYTE values)"},
-    {"SCALL", ServiceName,  "CY",   "key: wait for a key, its code into D; kpr: CY := 1 if a key "
-                                    "was typed; dsp: show the character in D"},
+    {"SCALL", ServiceName,  "CY",   "key: wait for a key, its code into D; kpr: CY := 1 while a "
+                                    "key is held down; dsp: show the character in D"},
     {"BYTE",  ByteValue,    "",     "directive: append imm8 to ByteTable (no code line)"},
 }};
 // clang-format on
