@@ -1,6 +1,7 @@
 #include "app/about_form.h"
 #include "app/main_form.h"
 #include "scripted_window.h"
+#include "velkor/version.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -998,13 +999,16 @@ void MainFormTest::aboutBoxIsModal() {
     ScriptedForm form;
     form.show();
     bool sawAbout = false;
+    QString version;
     QTimer::singleShot(0, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         sawAbout = qobject_cast<TForm2*>(modal) != nullptr;
+        if (auto* label = modal->findChild<QLabel*>("Version")) version = label->text();
         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->accept();
     });
     form.menuItem("HelpAbout")->trigger();
     QVERIFY(sawAbout);
+    QCOMPARE(version, QStringLiteral("Version %1").arg(QLatin1String(velkor::kVersion)));
     QVERIFY(form.findChildren<TForm2*>().isEmpty()); // destroyed when closed
 }
 
