@@ -1030,10 +1030,18 @@ void MainFormTest::keypadButtonsSignalAndLatch() {
     QTest::mouseClick(form.findChild<QToolButton*>("Button0"), Qt::LeftButton);
     QCOMPARE(clicks, (QList<int>{10, 0}));
 
+    const QImage raised = buttonA->grab().toImage();
+    const QColor panel = buttonA->parentWidget()->palette().color(QPalette::Window);
     form.setKeypadButtonLatched(10, true);
     QVERIFY(buttonA->autoRaise());
+    // Latched, the key is still plainly there: its face is not the panel's
+    // background, and it does not look as it does released.
+    const QImage latched = buttonA->grab().toImage();
+    QVERIFY(latched != raised);
+    QVERIFY(latched.pixelColor(latched.width() / 4, latched.height() / 4) != panel);
     form.setKeypadButtonLatched(10, false);
     QVERIFY(!buttonA->autoRaise());
+    QVERIFY(buttonA->grab().toImage() != latched);
     form.setKeypadButtonLatched(16, true); // out of range: ignored
 }
 
