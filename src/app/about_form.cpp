@@ -1,5 +1,7 @@
 #include "app/about_form.h"
 
+#include "velkor/version.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -18,6 +20,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     titleFont.setBold(true);
     title->setFont(titleFont);
     layout->addWidget(title, 0, Qt::AlignHCenter);
+    auto* version =
+        new QLabel(QStringLiteral("Version %1").arg(QLatin1String(velkor::kVersion)), this);
+    version->setObjectName(QStringLiteral("Version"));
+    layout->addWidget(version, 0, Qt::AlignHCenter);
     auto* text = new QLabel(QStringLiteral("A simulator of an 8-bit microprocessor\n"
                                            "with a breadboard of logic chips."),
                             this);

@@ -4,7 +4,7 @@
 
 namespace velkor {
 
-/// The about box: name and purpose of the program, closed with OK.
+/// The about box: name, version and purpose of the program, closed with OK.
 class TForm2 : public QDialog {
     Q_OBJECT
   public:

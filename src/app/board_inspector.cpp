@@ -4,7 +4,9 @@
 #include "board/diagnosis.h"
 #include "editor/board_geometry.h"
 
+#include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
@@ -15,12 +17,13 @@ namespace velkor {
 
 namespace {
 
-// An overlay over the whole client area that lets the mouse through to it.
+// An overlay over the whole client area that lets the mouse through to it;
+// `filter` (if any) watches the area's events.
 void makeOverlay(QWidget& overlay, QObject* filter, QWidget* area) {
     overlay.setAttribute(Qt::WA_TransparentForMouseEvents);
     overlay.setAttribute(Qt::WA_NoSystemBackground);
     overlay.setGeometry(area->rect());
-    area->installEventFilter(filter);
+    if (filter != nullptr) area->installEventFilter(filter);
     overlay.raise();
 }
 
@@ -36,7 +39,20 @@ void outlineContacts(QPainter& painter, const std::vector<GridPoint>& points) {
 BoardInspector::BoardInspector(TMainForm& form) : QWidget(form.centralWidget()), m_form(form) {
     setObjectName(QStringLiteral("BoardInspector"));
     form.centralWidget()->setMouseTracking(true);
-    makeOverlay(*this, this, form.centralWidget());
+    // Ctrl's release reaches whichever widget has the keyboard, so the events
+    // are watched for the whole application (the area's among them).
+    makeOverlay(*this, nullptr, form.centralWidget());
+    qApp->installEventFilter(this);
+}
+
+BoardInspector::~BoardInspector() {
+    qApp->removeEventFilter(this);
+}
+
+void BoardInspector::clearOutline() {
+    if (m_points.empty()) return;
+    m_points.clear();
+    update();
 }
 
 GridPoint BoardInspector::contactAt(QPoint pixel) {
@@ -48,6 +64,11 @@ GridPoint BoardInspector::contactAt(QPoint pixel) {
 }
 
 bool BoardInspector::eventFilter(QObject* watched, QEvent* event) {
+    // The outline lasts only while Ctrl is held in the active window.
+    if (event->type() == QEvent::KeyRelease &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Control)
+        clearOutline();
+    if (watched == &m_form && event->type() == QEvent::WindowDeactivate) clearOutline();
     if (watched != m_form.centralWidget()) return false;
     switch (event->type()) {
     case QEvent::MouseMove: {

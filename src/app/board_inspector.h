@@ -16,7 +16,8 @@ class TMainForm;
 
 /// Looking at the board without changing it: with Ctrl held, the net under
 /// the mouse is outlined contact by contact and the status bar shows its
-/// contacts and value (not while a wire waits for its second click); a chip
+/// contacts and value (not while a wire waits for its second click); the
+/// outline goes when Ctrl is released or the window loses the focus; a chip
 /// pin under the mouse has a tooltip with its number, name, role and net
 /// value. Reads the nets of the board as it is now, also after edits since
 /// the last build; never touches the board, the simulation or the editing
@@ -25,6 +26,7 @@ class BoardInspector : public QWidget {
     Q_OBJECT
   public:
     explicit BoardInspector(TMainForm& form);
+    ~BoardInspector() override;
 
     /// The contact under a pixel of the board area, or {-1, -1} between contacts.
     static GridPoint contactAt(QPoint pixel);
@@ -37,6 +39,7 @@ class BoardInspector : public QWidget {
 
   private:
     void hover(QPoint pixel, bool ctrl);
+    void clearOutline();
 
     TMainForm& m_form;
     CurrentNets m_nets;

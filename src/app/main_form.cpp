@@ -368,7 +368,15 @@ QAction* TMainForm::menuItem(const QString& name) const {
 
 void TMainForm::setKeypadButtonLatched(int key, bool latched) {
     if (key < 0 || key >= 16) return;
-    m_keypadButtons[static_cast<std::size_t>(key)]->setAutoRaise(latched);
+    QToolButton* button = m_keypadButtons[static_cast<std::size_t>(key)];
+    button->setAutoRaise(latched);
+    // Flat alone reads as a missing key: a latched one is drawn pressed in,
+    // with a marked face.
+    button->setStyleSheet(latched
+                              ? QStringLiteral("QToolButton { border: 2px inset rgb(96, 96, 96); "
+                                               "background-color: rgb(255, 214, 102); "
+                                               "font-weight: bold; }")
+                              : QString());
 }
 
 void TMainForm::showKeypadLatches() {

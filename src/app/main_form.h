@@ -215,7 +215,8 @@ class TMainForm : public QMainWindow {
     /// Save: writes the board to a chosen file.
     void ButtonSaveSchemeClick();
 
-    /// Shows keypad key `key` (0..15) flat while latched, raised otherwise.
+    /// Shows keypad key `key` (0..15) flat and pressed in, with a marked face,
+    /// while latched; raised otherwise.
     void setKeypadButtonLatched(int key, bool latched);
     /// Gives every keypad key the look of its latch in the board's keypad state.
     void showKeypadLatches();

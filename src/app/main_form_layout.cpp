@@ -461,6 +461,9 @@ void TMainForm::buildStatusPanel() {
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));
     m_statusBar->setGeometry(0, 0, 200, 20);
     m_statusBar->setSizeGripEnabled(false);
+    // The field keeps its size; a text longer than it is read whole in the tooltip.
+    connect(m_statusBar, &QStatusBar::messageChanged, m_statusBar,
+            [bar = m_statusBar](const QString& text) { bar->setToolTip(text); });
     m_labelSyn =
         makeLabel(m_panel2, QStringLiteral("Label_syn"), QString(), QRect(208, 4, 180, 14));
     m_microHelp =

@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 #include "app/tools_menu.h"
 #include "board/diagnosis.h"
+#include "board/ram_decode.h"
 #include "board/ram_image.h"
 
 #include <QAbstractTableModel>
@@ -74,7 +75,14 @@ class RamTableModel : public QAbstractTableModel {
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole) return {};
-        if (orientation == Qt::Vertical) return QString::fromLatin1(dumpAddress(section).c_str());
+        if (orientation == Qt::Vertical) {
+            QString address = QString::fromLatin1(dumpAddress(section).c_str());
+            const std::size_t row = static_cast<std::size_t>(section);
+            if (row < m_cpuRows.size() && m_cpuRows[row] >= 0)
+                address += QStringLiteral(" (0x%1)").arg(
+                    QString::number(m_cpuRows[row], 16).toUpper().rightJustified(4, u'0'));
+            return address;
+        }
         return section == kTextColumn ? QStringLiteral("Text")
                                       : QString::number(section, 16).toUpper();
     }
@@ -125,12 +133,21 @@ class RamTableModel : public QAbstractTableModel {
     /// Address of the marked cell, -1 for none.
     int lastWrite() const { return m_lastWrite; }
 
+    /// The CPU address of the first cell of each row (-1 = none, empty = none at all).
+    void showCpuRows(std::vector<int> rows) {
+        if (rows == m_cpuRows) return;
+        m_cpuRows = std::move(rows);
+        emit headerDataChanged(Qt::Vertical, 0, kDumpRows - 1);
+    }
+
   private:
+    std::vector<int> m_cpuRows;
     std::vector<std::uint8_t> m_shown;
     int m_lastWrite = -1;
 };
 
-RamViewWindow::RamViewWindow(TMainForm& form) : QDialog(&form), m_form(form) {
+RamViewWindow::RamViewWindow(TMainForm& form)
+    : QDialog(&form), m_form(form), m_decode(std::make_unique<RamAddressProbe>()) {
     setObjectName(QStringLiteral("RamViewWindow"));
     setWindowTitle(tr("RAM view"));
     setModal(false);
@@ -235,11 +252,19 @@ void RamViewWindow::refresh() {
     m_model->editable = index >= 0 && !running;
     if (index < 0) {
         m_model->show({}, -1);
+        m_model->showCpuRows({});
         m_status->clear();
         return;
     }
     const PlacedChip& c = m_form.boardSimulation().board().chips[static_cast<std::size_t>(index)];
     m_model->show(c.chipRam, c.lastWrite);
+    // Beside each row: the CPU address that reaches it, when the board decodes the chip.
+    const std::optional<RamAddressMap>& map = m_decode->of(m_form.boardSimulation(), index);
+    std::vector<int> cpuRows;
+    if (map)
+        for (int row = 0; row < kDumpRows; ++row)
+            cpuRows.push_back(map->cpuAddress(row * kDumpBytesPerRow));
+    m_model->showCpuRows(std::move(cpuRows));
     QString status =
         c.lastWrite < 0
             ? tr("No write yet.")
@@ -248,6 +273,11 @@ void RamViewWindow::refresh() {
     status += QLatin1Char(' ');
     status +=
         running ? tr("Read-only while a program runs.") : tr("Double-click a byte to change it.");
+    if (map && map->cpuAddress(kRamSize - 1) == map->base + kRamSize - 1)
+        status += QLatin1Char(' ') +
+                  tr("The CPU reaches it at 0x%1-0x%2.")
+                      .arg(QString::number(map->base, 16).toUpper().rightJustified(4, u'0'))
+                      .arg(QString::number(map->base + kRamSize - 1, 16).toUpper());
     m_status->setText(status);
 }
 

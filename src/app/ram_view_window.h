@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -13,12 +14,14 @@ class QTimer;
 
 namespace velkor {
 
+class RamAddressProbe;
 class RamTableModel;
 class TMainForm;
 
 /// Tools > RAM view: the 8 kB store of a U6264B chosen among those on the
 /// board, as a hex dump (address, 16 bytes, text) with the last written
-/// address marked. While open it follows the board on a short timer, which
+/// address marked, and beside each row the CPU address that reaches it when
+/// the board decodes the chip. While open it follows the board on a short timer, which
 /// fires inside the run loop's event slices; only rows that changed are
 /// repainted, and a closed view costs nothing. Cells can be edited while no
 /// program runs; Load and Save move the whole store as a raw 8192-byte file.
@@ -64,6 +67,7 @@ class RamViewWindow : public QDialog {
     QPushButton* m_save = nullptr;
     QTimer* m_timer = nullptr;
     std::vector<std::pair<int, int>> m_listed; ///< (chip index, column) in the chooser
+    std::unique_ptr<RamAddressProbe> m_decode;
 };
 
 } // namespace velkor

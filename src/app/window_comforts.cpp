@@ -175,6 +175,10 @@ void WindowComforts::buildToolsMenu() {
         action->setShortcut(QKeySequence(c.key));
         action->setShortcutContext(Qt::WindowShortcut);
         auto* button = m_form.findChild<QToolButton*>(QLatin1String(c.button));
+        // The tooltip names the key; the status line keeps the hint as it is.
+        if (button != nullptr)
+            button->setToolTip(QStringLiteral("%1 (%2)").arg(
+                button->statusTip(), action->shortcut().toString(QKeySequence::NativeText)));
         connect(action, &QAction::triggered, this, [button] {
             if (button != nullptr) button->click(); // does nothing while disabled
         });

@@ -4,6 +4,7 @@
 #include "machine/program_text.h"
 #include "machine/text.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 
@@ -42,9 +43,13 @@ void MarkErrorRow(ProgramEditor& editor, const CompiledProgram& program, int row
     editor.select(start, editorLength(editor.rowText(row)));
 }
 
-void Assembler::reportRowError(ProgramEditor& editor, Host& host, int row,
-                               const std::string& text) {
+void Assembler::reportRowError(ProgramEditor& editor, Host& host, int row, const std::string& text,
+                               SyntaxDiagnosis diagnosis) {
     MarkErrorRow(editor, m_program, row);
+    if (m_sink != nullptr) {
+        finishSyntaxDiagnosis(diagnosis, row, assemblerRow(editor.rowText(row)), text);
+        m_sink->syntaxDiagnosis(diagnosis);
+    }
     showWarning(host, kSyntaxCaption, text);
 }
 
@@ -89,12 +94,17 @@ int Assembler::AssembleProgram(ProgramEditor& editor, Host& host) {
             if (token.back() == ':') {
                 const std::string name = token.substr(0, token.size() - 1);
                 if (IsIdentifier(name) != 0) {
-                    reportRowError(editor, host, row, format("Row %i\nIncorrect label!", row + 1));
+                    reportRowError(editor, host, row, format("Row %i\nIncorrect label!", row + 1),
+                                   diagnoseIncorrectLabel(name));
                     error = true;
                 } else if (!labelSet.insert(name).second) {
+                    const auto first =
+                        std::find(m_program.LabelNames.begin(), m_program.LabelNames.end(), name);
                     reportRowError(
                         editor, host, row,
-                        format("Row %i\nLabel '%s' already exist!", row + 1, name.c_str()));
+                        format("Row %i\nLabel '%s' already exist!", row + 1, name.c_str()),
+                        diagnoseDuplicateLabel(name, labelRows[static_cast<std::size_t>(
+                                                         first - m_program.LabelNames.begin())]));
                     error = true;
                 } else {
                     m_program.LabelNames.push_back(name);
@@ -110,7 +120,8 @@ int Assembler::AssembleProgram(ProgramEditor& editor, Host& host) {
                 m_program.CodeLines.push_back(lineBuffer);
                 codeRows.push_back(row);
             } else if (result != EncodeResult::DataOnly) {
-                reportRowError(editor, host, row, format(messageFor(result), row + 1));
+                reportRowError(editor, host, row, format(messageFor(result), row + 1),
+                               diagnoseInstruction(tokens, t, result));
                 error = true;
             }
             break;
@@ -125,9 +136,23 @@ int Assembler::AssembleProgram(ProgramEditor& editor, Host& host) {
         for (std::size_t i = 0; i < refs.size(); ++i) {
             if (labelSet.contains(refs[i])) continue;
             const int row = listNumber(m_program.RefRows[i]);
+            const std::string text =
+                format("Row %i : Label '%s' does not exist!", row + 1, refs[i].c_str());
             MarkErrorRow(editor, m_program, row);
-            showWarning(host, kSyntaxCaption,
-                        format("Row %i : Label '%s' does not exist!", row + 1, refs[i].c_str()));
+            if (m_sink != nullptr) {
+                // A label that differs only in case is the likely meaning.
+                std::size_t similar = 0;
+                while (similar < m_program.LabelNames.size() &&
+                       !equalsIgnoreCase(m_program.LabelNames[similar], refs[i]))
+                    ++similar;
+                const bool found = similar < m_program.LabelNames.size();
+                SyntaxDiagnosis d =
+                    diagnoseMissingLabel(refs[i], found ? m_program.LabelNames[similar] : "",
+                                         found ? labelRows[similar] : -1);
+                finishSyntaxDiagnosis(d, row, assemblerRow(editor.rowText(row)), text);
+                m_sink->syntaxDiagnosis(d);
+            }
+            showWarning(host, kSyntaxCaption, text);
             error = true;
             break;
         }
@@ -158,8 +183,11 @@ int Assembler::AssembleProgram(ProgramEditor& editor, Host& host) {
     return 0;
 }
 
-int SyntaxButtonClick(ProgramEditor& editor, Host& host, CompiledProgram& program, CpuState& cpu) {
-    const int result = Assembler(program, cpu).AssembleProgram(editor, host);
+int SyntaxButtonClick(ProgramEditor& editor, Host& host, CompiledProgram& program, CpuState& cpu,
+                      SyntaxDiagnosisSink* sink) {
+    Assembler assembler(program, cpu);
+    assembler.setDiagnosisSink(sink);
+    const int result = assembler.AssembleProgram(editor, host);
     if (result == 0)
         host.messageBox("Program check", "Program syntax OK!", MessageIcon::None,
                         MessageButtons::Ok);

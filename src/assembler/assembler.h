@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assembler/encoder.h"
+#include "assembler/syntax_diagnosis.h"
 #include "machine/compiled_program.h"
 #include "machine/cpu_state.h"
 #include "machine/host.h"
@@ -29,16 +30,21 @@ class Assembler {
     /// 1 after the first error, which has been shown through `host` with its row
     /// selected in the editor.
     int AssembleProgram(ProgramEditor& editor, Host& host);
+    /// Receives the diagnosis of an error just before its box (nullptr: none).
+    void setDiagnosisSink(SyntaxDiagnosisSink* sink) { m_sink = sink; }
 
   private:
     /// Index of `name` in RefNames (compared without regard to case), adding it
     /// with `row` when it is new.
     std::size_t referenceIndex(const std::string& name, int row);
-    /// Reports a row error: selects the row and shows `text` as a syntax error.
-    void reportRowError(ProgramEditor& editor, Host& host, int row, const std::string& text);
+    /// Reports a row error: selects the row, hands the diagnosis to the sink and
+    /// shows `text` as a syntax error.
+    void reportRowError(ProgramEditor& editor, Host& host, int row, const std::string& text,
+                        SyntaxDiagnosis diagnosis);
 
     CompiledProgram& m_program;
     CpuState& m_cpu;
+    SyntaxDiagnosisSink* m_sink = nullptr;
     /// While AssembleProgram runs: RefNames indexed by upper-cased name, so that
     /// long programs do not search the list for every jump. Null otherwise.
     std::unordered_map<std::string, std::size_t>* m_refIndex = nullptr;
@@ -49,7 +55,9 @@ class Assembler {
 void MarkErrorRow(ProgramEditor& editor, const CompiledProgram& program, int row);
 
 /// The Syntax command: assembles the program and, when it is accepted, says so in
-/// a "Program check" box. Returns the result of AssembleProgram.
-int SyntaxButtonClick(ProgramEditor& editor, Host& host, CompiledProgram& program, CpuState& cpu);
+/// a "Program check" box. Returns the result of AssembleProgram. An error's
+/// diagnosis goes to `sink` when there is one.
+int SyntaxButtonClick(ProgramEditor& editor, Host& host, CompiledProgram& program, CpuState& cpu,
+                      SyntaxDiagnosisSink* sink = nullptr);
 
 } // namespace velkor

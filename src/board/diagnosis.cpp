@@ -62,6 +62,7 @@ const char* diagnosisKindName(DiagnosisKind kind) {
     case DiagnosisKind::AddressOutOfRange: return "address-out-of-range";
     case DiagnosisKind::UnknownKind: return "unknown-kind";
     case DiagnosisKind::SimulationFailed: return "simulation-failed";
+    case DiagnosisKind::SyntaxError: return "syntax-error";
     }
     return "";
 }

@@ -27,6 +27,7 @@ enum class DiagnosisKind {
     AddressOutOfRange, ///< "Address out of range!"
     UnknownKind,       ///< "Unknown error!": a chip of a kind not in the catalogue
     SimulationFailed,  ///< "Simulation failed!": the board did not settle
+    SyntaxError,       ///< a "Syntax Error" box: the assembler refused the program
 };
 
 /// Stable lower-case name of a kind ("output-conflict"), for reports.

@@ -62,30 +62,51 @@ const std::array<MnemonicInfo, kMnemonicCount> kMnemonics = {{
     {"STR",   RegReg,       "",     "DataMemory[R1] := R2"},
     {"LDR",   RegReg,       "",     "R1 := DataMemory[R2]"},
     {"MMR",   RegReg,       "Z",    "R1 := ByteTable[R2] (the BYTE values)"},
-    {"SCALL", ServiceName,  "CY",   "key: wait for a key, its code into D; kpr: CY := 1 if a key "
-                                    "was typed; dsp: show the character in D"},
+    {"SCALL", ServiceName,  "CY",   "key: wait for a key, its code into D; kpr: CY := 1 while a "
+                                    "key is held down; dsp: show the character in D"},
     {"BYTE",  ByteValue,    "",     "directive: append imm8 to ByteTable (no code line)"},
 }};
 // clang-format on
 
+namespace {
+
+using enum OperandPart;
+
+// Indexed by OperandForm.
+// clang-format off
+const std::array<OperandFormInfo, 14> kOperandForms = {{
+    /* None */         {"", "nothing: it is not an instruction", "", 0, {}},
+    /* RegReg */       {"R1,R2", "two registers (A, B, C or D) separated by a comma", "A,B", 2,
+                        {DataRegister, DataRegister}},
+    /* RegImm8 */      {"R,imm8", "a register (A, B, C or D) and a number from 0 to 255, "
+                        "separated by a comma", "A,5", 2, {DataRegister, Number8}},
+    /* RegAddr */      {"R,addr16", "a register (A, B, C or D) and an address from 0 to 65535, "
+                        "separated by a comma", "A,0x2000", 2, {DataRegister, Address}},
+    /* PointerImm16 */ {"P,imm16", "M or S and a number from 0 to 65535, separated by a comma",
+                        "M,0x2000", 2, {PointerRegister, Number16}},
+    /* AddrReg */      {"addr16,R", "an address from 0 to 65535 and a register (A, B, C or D), "
+                        "separated by a comma", "0x2000,A", 2, {Address, DataRegister}},
+    /* OneReg */       {"R", "one register: A, B, C or D", "A", 1, {DataRegister}},
+    /* OnePointer */   {"P", "one pointer register: M or S", "M", 1, {PointerRegister}},
+    /* StackReg */     {"X", "one register: A, B, C, D, F or M", "A", 1, {StackRegister}},
+    /* RegPair */      {"S,A | C,S | M,A | C,M", "one of the register pairs S,A C,S M,A or C,M",
+                        "S,A", 1, {RegisterPair}},
+    /* LabelRef */     {"label", "a label name", "loop", 1, {Label}},
+    /* NoOperand */    {"", "no operand", "", 0, {}},
+    /* ServiceName */  {"key | kpr | dsp", "a service name: key, kpr or dsp", "dsp", 1, {Service}},
+    /* ByteValue */    {"imm8", "a number from 0 to 255 or a character such as 'A'", "0x41", 1,
+                        {Number8}},
+}};
+// clang-format on
+
+} // namespace
+
+const OperandFormInfo& operandFormInfo(OperandForm form) {
+    return kOperandForms[static_cast<std::size_t>(form)];
+}
+
 std::string_view operandSyntax(OperandForm form) {
-    switch (form) {
-    case None:
-    case NoOperand: return "";
-    case RegReg: return "R1,R2";
-    case RegImm8: return "R,imm8";
-    case RegAddr: return "R,addr16";
-    case PointerImm16: return "P,imm16";
-    case AddrReg: return "addr16,R";
-    case OneReg: return "R";
-    case OnePointer: return "P";
-    case StackReg: return "X";
-    case RegPair: return "S,A | C,S | M,A | C,M";
-    case LabelRef: return "label";
-    case ServiceName: return "key | kpr | dsp";
-    case ByteValue: return "imm8";
-    }
-    return "";
+    return operandFormInfo(form).syntax;
 }
 
 std::optional<Opcode> findMnemonic(std::string_view text) {

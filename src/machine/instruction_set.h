@@ -49,6 +49,31 @@ struct MnemonicInfo {
 /// The 56 mnemonics in opcode order.
 extern const std::array<MnemonicInfo, kMnemonicCount> kMnemonics;
 
+/// One part of an operand: what may stand there.
+enum class OperandPart : std::uint8_t {
+    DataRegister,    ///< A B C D
+    PointerRegister, ///< M S
+    StackRegister,   ///< A B C D F M
+    Number8,         ///< an 8-bit number or a character in apostrophes
+    Number16,        ///< a 16-bit number
+    Address,         ///< a 16-bit number used as a memory or port address
+    RegisterPair,    ///< S,A C,S M,A C,M as one part
+    Label,           ///< a label name
+    Service,         ///< key kpr dsp
+};
+
+/// How the operand of a form is written and explained.
+struct OperandFormInfo {
+    std::string_view syntax;      ///< notation of the instruction list: "R,imm8"
+    std::string_view description; ///< the operand in words, as a syntax error explains it
+    std::string_view example;     ///< an operand of this form: "A,5"
+    int partCount;                ///< 0 (no operand), 1, or 2 parts separated by a comma
+    std::array<OperandPart, 2> parts;
+};
+
+/// The description of `form`.
+const OperandFormInfo& operandFormInfo(OperandForm form);
+
 /// How an operand of `form` is written, for the instruction list ("R1,R2",
 /// "R,imm8", "label", ...); empty for instructions without an operand.
 std::string_view operandSyntax(OperandForm form);

@@ -6,7 +6,8 @@ namespace velkor {
 
 bool sameFault(const Diagnosis& a, const Diagnosis& b) {
     return a.kind == b.kind && a.message == b.message && a.chip == b.chip && a.pin == b.pin &&
-           a.net == b.net && a.point == b.point;
+           a.net == b.net && a.point == b.point &&
+           (a.kind != DiagnosisKind::SyntaxError || a.row == b.row);
 }
 
 bool ProblemList::add(const Problem& problem) {

@@ -82,8 +82,7 @@ void Session::TimerTimer() {
 
 void Session::SyntaxButtonClick() {
     m_simulator.startProblemList();
-    velkor::SyntaxButtonClick(m_simulator.editor(), m_host, m_simulator.program(),
-                              m_simulator.cpu());
+    m_simulator.SyntaxButtonClick();
 }
 
 void Session::RunButtonClick() {

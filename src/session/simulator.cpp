@@ -127,6 +127,21 @@ void Simulator::startProblemList() {
     if (m_problemsSink != nullptr) m_problemsSink->problemsChanged(m_problems);
 }
 
+// A syntax error, in the record every diagnosis travels in; Problems lists it
+// with the faults of the build.
+void Simulator::syntaxDiagnosis(const SyntaxDiagnosis& syntax) {
+    Diagnosis d;
+    d.kind = DiagnosisKind::SyntaxError;
+    d.message = syntax.message;
+    d.row = syntax.row;
+    d.instruction = syntax.instruction;
+    d.detail = syntax.text;
+    d.text = syntax.text;
+    m_problems.add({d, false});
+    if (m_problemsSink != nullptr) m_problemsSink->problemsChanged(m_problems);
+    if (m_diagnoses != nullptr) m_diagnoses->diagnosis(d);
+}
+
 // ---------------------------------------------------------------- window events
 
 void Simulator::FormCreate() {
@@ -167,7 +182,9 @@ void Simulator::FormActivate(bool mayRaiseBox) {
 
 int Simulator::assembleAndBuild() {
     startProblemList();
-    if (Assembler(m_program, *m_cpu).AssembleProgram(m_editor, m_host) != 0) {
+    Assembler assembler(m_program, *m_cpu);
+    assembler.setDiagnosisSink(this);
+    if (assembler.AssembleProgram(m_editor, m_host) != 0) {
         m_lastEnd = RunEnd::SyntaxError;
         return 1;
     }
@@ -176,6 +193,10 @@ int Simulator::assembleAndBuild() {
         return 1;
     }
     return 0;
+}
+
+int Simulator::SyntaxButtonClick() {
+    return velkor::SyntaxButtonClick(m_editor, m_host, m_program, *m_cpu, this);
 }
 
 void Simulator::lockForRun() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assembler/syntax_diagnosis.h"
 #include "board/board_simulation.h"
 #include "cpu/bus_interfaces.h"
 #include "cpu/bus_port.h"
@@ -75,7 +76,7 @@ class RunMonitor {
 /// flags, key and display state, and the board behind a `BoardControl`. It
 /// implements the commands of the tool bar and the services that programs call;
 /// the window reaches it through these functions only.
-class Simulator : private CpuServices, private DiagnosisSink {
+class Simulator : private CpuServices, private DiagnosisSink, private SyntaxDiagnosisSink {
   public:
     /// A simulator with a board simulation of its own (the window and the runner).
     Simulator(Host& host, ProgramEditor& editor, RegisterView& view);
@@ -105,6 +106,8 @@ class Simulator : private CpuServices, private DiagnosisSink {
     void StepButtonClick();
     /// Stop: asks the running loop or wait to end.
     void StopButtonClick();
+    /// Syntax: assembles the program and says whether it is accepted; 0 when it is.
+    int SyntaxButtonClick();
     /// Reset: resets the CPU and ends any run.
     void ResetButtonClick();
     /// Set breakpoint on the caret's row.
@@ -174,7 +177,8 @@ class Simulator : private CpuServices, private DiagnosisSink {
     /// time (the reference the fast paths are tested against).
     void setReferencePath(bool on);
     /// Receives the board's diagnoses, completed with the program row, the
-    /// instruction and the bus phase of a running program (nullptr: none).
+    /// instruction and the bus phase of a running program, and those of syntax
+    /// errors (nullptr: none).
     void setDiagnosisSink(DiagnosisSink* sink) { m_diagnoses = sink; }
     /// The board errors of the current build, each once.
     const ProblemList& problems() const { return m_problems; }
@@ -218,6 +222,7 @@ class Simulator : private CpuServices, private DiagnosisSink {
     bool fastPathOpen();
     void diagnosis(const Diagnosis& board) override;
     bool mayShowBoardBox(const Diagnosis& fault, bool staleNets);
+    void syntaxDiagnosis(const SyntaxDiagnosis& syntax) override;
     void rebuildBreakLines();
     int caretRow(int& rowStart) const;
     bool isBreakRow(int row) const;

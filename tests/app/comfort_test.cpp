@@ -61,6 +61,7 @@ class ComfortTest : public QObject {
     void recentFilesAndFoldersPersist();
     void openExampleStartsInTheExamplesAfterASaveElsewhere();
     void recentProgramComesBackWithItsBoard();
+    void toolButtonTooltipsNameTheirKeys();
     void undoAndRedoActOnTheBoardAfterABoardClick();
     void undoKeysReachTheBoardWhileTheEditorHasTheFocus();
     void shiftDragMovesAChipAndTheWireUnderTheMouseIsOutlined();
@@ -413,6 +414,29 @@ void ComfortTest::shortcutsActWhenIdleAndStandBackForARunningProgram() {
     QTRY_VERIFY(w.runActive() == 0);
     QCOMPARE(field("EditB"), QStringLiteral("116")); // F5's key code
     QCOMPARE(field("EditC"), QStringLiteral("119")); // F8's
+}
+
+void ComfortTest::toolButtonTooltipsNameTheirKeys() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("velkor.ini"), QSettings::IniFormat);
+    testing::ScriptedDialogs w;
+    WindowComforts comforts(w, settings);
+    const std::pair<const char*, const char*> buttons[] = {
+        {"SyntaxButton", "Syntax check (F9)"},
+        {"RunButton", "Run program (F5)"},
+        {"StepButton", "Step (F8)"},
+        {"StopButton", "Stop program (Shift+F5)"},
+        {"ResetButton", "CPU reset (Ctrl+F2)"},
+        {"BreakButton", "Set breakpoint (F2)"},
+        {"ClearBreakButton", "Clear breakpoint (Shift+F2)"},
+    };
+    for (const auto& [name, tip] : buttons) {
+        auto* button = w.findChild<QToolButton*>(QLatin1String(name));
+        QVERIFY2(button != nullptr, name);
+        QCOMPARE(button->toolTip(), QLatin1String(tip));
+        // The status line keeps the hint as it is.
+        QVERIFY(!button->statusTip().contains(QLatin1Char('(')));
+    }
 }
 
 void ComfortTest::recentFilesAndFoldersPersist() {

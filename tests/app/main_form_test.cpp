@@ -1,6 +1,7 @@
 #include "app/about_form.h"
 #include "app/main_form.h"
 #include "scripted_window.h"
+#include "velkor/version.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -999,13 +1000,16 @@ void MainFormTest::aboutBoxIsModal() {
     ScriptedForm form;
     form.show();
     bool sawAbout = false;
+    QString version;
     QTimer::singleShot(0, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         sawAbout = qobject_cast<TForm2*>(modal) != nullptr;
+        if (auto* label = modal->findChild<QLabel*>("Version")) version = label->text();
         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->accept();
     });
     form.menuItem("HelpAbout")->trigger();
     QVERIFY(sawAbout);
+    QCOMPARE(version, QStringLiteral("Version %1").arg(QLatin1String(velkor::kVersion)));
     QVERIFY(form.findChildren<TForm2*>().isEmpty()); // destroyed when closed
 }
 
@@ -1027,10 +1031,18 @@ void MainFormTest::keypadButtonsSignalAndLatch() {
     QTest::mouseClick(form.findChild<QToolButton*>("Button0"), Qt::LeftButton);
     QCOMPARE(clicks, (QList<int>{10, 0}));
 
+    const QImage raised = buttonA->grab().toImage();
+    const QColor panel = buttonA->parentWidget()->palette().color(QPalette::Window);
     form.setKeypadButtonLatched(10, true);
     QVERIFY(buttonA->autoRaise());
+    // Latched, the key is still plainly there: its face is not the panel's
+    // background, and it does not look as it does released.
+    const QImage latched = buttonA->grab().toImage();
+    QVERIFY(latched != raised);
+    QVERIFY(latched.pixelColor(latched.width() / 4, latched.height() / 4) != panel);
     form.setKeypadButtonLatched(10, false);
     QVERIFY(!buttonA->autoRaise());
+    QVERIFY(buttonA->grab().toImage() != latched);
     form.setKeypadButtonLatched(16, true); // out of range: ignored
 }
 

@@ -22,6 +22,8 @@ class ProblemsTest : public QObject {
     void ctrlHoverOutlinesTheNetAndPinsHaveTooltips();
     void hoverReadsTheBoardAsEditedSinceTheLastBuild();
     void anEntryFlashesItsPlaceAndLeavesTheBoardPictureAsItWas();
+    void aSyntaxErrorIsExplainedAndTheStatusFieldShowsItWholeOnHover();
+    void theNetOutlineGoesWithCtrlOrTheFocus();
 };
 
 namespace {
@@ -196,6 +198,59 @@ void ProblemsTest::theListShowsTheFaultsOfTheCurrentBuildAndSelectsTheirRow() {
     action->trigger();
     QVERIFY(problems.isVisible());
     QVERIFY(!problems.isModal());
+}
+
+void ProblemsTest::aSyntaxErrorIsExplainedAndTheStatusFieldShowsItWholeOnHover() {
+    testing::ScriptedDialogs w;
+    ProblemsWindow problems(w);
+    auto* status = w.findChild<QStatusBar*>(QStringLiteral("StatusBar"));
+    const QRect field = status->geometry();
+    w.programEditor().setLines({"MOV A,B", "MVI A 5"});
+    QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("SyntaxButton")), Qt::LeftButton);
+    QCOMPARE(w.host().shownMessages.back().text, std::string("Row 2\nToo much parameters!"));
+    QCOMPARE(problems.diagnoses().size(), std::size_t{1});
+    const QString text = QStringLiteral(
+        "Row 2, `MVI A 5`: MVI takes a register (A, B, C or D) and a number from 0 to 255, "
+        "separated by a comma, as in `MVI A,5`; found 'A 5': the comma is missing; write "
+        "`MVI A,5`.");
+    QCOMPARE(status->currentMessage(), text);
+    // Far longer than the field, which keeps its size: the tooltip holds it all.
+    QCOMPARE(status->geometry(), field);
+    QCOMPARE(status->toolTip(), text);
+
+    // So does the net text of a Ctrl-hover.
+    BoardInspector inspector(w);
+    Board& board = w.boardSimulation().board();
+    QCOMPARE(placeChip(board, 9, 35), 0);
+    const GridPoint pin1 = pinPosition(board.chips[0], 1);
+    QCOMPARE(addWire(board, {pin1.column, 16}, FixedContacts[2], 0), 0);
+    hover(w.centralWidget(), FixedContacts[2], Qt::ControlModifier);
+    QVERIFY(status->currentMessage().contains(QStringLiteral("74138 pin 1 (A) at column 35")));
+    QCOMPARE(status->toolTip(), status->currentMessage());
+}
+
+void ProblemsTest::theNetOutlineGoesWithCtrlOrTheFocus() {
+    testing::ScriptedDialogs w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    BoardInspector inspector(w);
+    QWidget* area = w.centralWidget();
+    const GridPoint a13 = FixedContacts[2];
+    QCOMPARE(addWire(w.boardSimulation().board(), a13, GridPoint{30, 9}, 0), 0);
+    auto* editor = w.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));
+
+    // Ctrl let go while the keyboard is with the editor.
+    hover(area, a13, Qt::ControlModifier);
+    QVERIFY(!inspector.outlined().empty());
+    QTest::keyRelease(editor, Qt::Key_Control);
+    QVERIFY(inspector.outlined().empty());
+
+    // The window loses the focus with Ctrl still down.
+    hover(area, a13, Qt::ControlModifier);
+    QVERIFY(!inspector.outlined().empty());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&w, &deactivate);
+    QVERIFY(inspector.outlined().empty());
 }
 
 QTEST_MAIN(ProblemsTest)

@@ -91,7 +91,12 @@ void RamViewTest::showsWhatRamTestWroteDuringItsRun() {
                 ->text()
                 .startsWith(QStringLiteral("Last write at 1FFF (marked).")));
     QAbstractItemModel* model = dump(view);
-    QCOMPARE(model->headerData(0x1FF, Qt::Vertical).toString(), QStringLiteral("1FF0"));
+    // Beside the chip's addresses, the CPU addresses its decoder answers to.
+    QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("0000 (0x2000)"));
+    QCOMPARE(model->headerData(0x1FF, Qt::Vertical).toString(), QStringLiteral("1FF0 (0x3FF0)"));
+    QVERIFY(view.findChild<QLabel*>(QStringLiteral("RamStatus"))
+                ->text()
+                .endsWith(QStringLiteral("The CPU reaches it at 0x2000-0x3FFF.")));
     QCOMPARE(model->data(model->index(0x1FF, 16)).toString(), QStringLiteral("................"));
     view.close();
     QVERIFY(!timer->isActive());

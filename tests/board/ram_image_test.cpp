@@ -1,6 +1,7 @@
 // The RAM view's core: the hex dump, edited cells, image files, and edits and
 // write tracking on the simulated U6264B.
 
+#include "board/ram_decode.h"
 #include "board/ram_image.h"
 #include "board_test_support.h"
 #include "cli/ram_board.h"
@@ -157,6 +158,47 @@ TEST_F(RamOnTheBus, EditsOfNoRamOrOutsideTheStoreChangeNothing) {
     EXPECT_EQ(ram().chipRam, before);
     EXPECT_EQ(ram().lastWrite, -1);
     EXPECT_EQ(ramChipIndices(board()), std::vector<int>{0});
+}
+
+// Where the CPU finds the chip's cells, found on the side without a trace
+// in the simulation.
+class RamProbe : public BoardFixture {};
+
+TEST_F(RamProbe, FindsTheCpuAddressesTheDecoderGivesTheChip) {
+    for (int select : {0, 1, 7}) {
+        clearBoard(board());
+        wireRamBoard(board(), select);
+        sim.bus().busControl = kControlIdle;
+        build();
+        const BusState bus = sim.bus();
+        const std::uint64_t epoch = sim.netEpoch();
+        RamAddressProbe probe;
+        const std::optional<RamAddressMap>& map = probe.of(sim, 0);
+        ASSERT_TRUE(map.has_value()) << select;
+        EXPECT_EQ(map->base, select * 0x2000);
+        EXPECT_EQ(map->mirrors, 0);
+        EXPECT_EQ(map->cpuAddress(0x0010), select * 0x2000 + 0x10);
+        EXPECT_EQ(map->cpuAddress(0x1FFF), select * 0x2000 + 0x1FFF);
+        EXPECT_EQ(sim.netEpoch(), epoch);
+        EXPECT_EQ(sim.bus().busAddress, bus.busAddress);
+        EXPECT_EQ(sim.bus().busControl, bus.busControl);
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
+TEST_F(RamProbe, SaysNothingWhenTheBoardDoesNotDecodeTheChip) {
+    wireRamBoard(board());
+    RamAddressProbe probe;
+    EXPECT_TRUE(probe.of(sim, 0).has_value());
+    EXPECT_FALSE(probe.of(sim, 1).has_value()); // the 74138, no RAM
+    // The pin of A12 left unwired: the board does not build.
+    const GridPoint a12 = FixedContacts[contact::kAddress + 3];
+    for (std::size_t i = 0; i < board().wires.size(); ++i)
+        if (board().wires[i].end1() == a12 || board().wires[i].end2() == a12) {
+            removeWire(board(), static_cast<int>(i));
+            break;
+        }
+    EXPECT_FALSE(probe.of(sim, 0).has_value());
 }
 
 } // namespace

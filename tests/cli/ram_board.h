@@ -9,11 +9,11 @@
 
 namespace velkor::testing {
 
-/// Wires a U6264B at 0x0000-0x1FFF onto the bus: address and data pins on AB
-/// and DB, /OE on MR, /WE on MW, CS2 tied high and /CS1 from output Y0 of a
-/// 74138 that decodes A13-A15. Every pin is reached through a free hole of its
-/// column strip.
-inline void wireRamBoard(Board& board) {
+/// Wires a U6264B at 0x0000-0x1FFF (or `select` times 0x2000 on) onto the
+/// bus: address and data pins on AB and DB, /OE on MR, /WE on MW, CS2 tied
+/// high and /CS1 from output Y0 (Y`select`) of a 74138 that decodes A13-A15.
+/// Every pin is reached through a free hole of its column strip.
+inline void wireRamBoard(Board& board, int select = 0) {
     struct Wiring {
         Board& board;
         GridPoint hole(int chip, int pin) {
@@ -63,7 +63,7 @@ inline void wireRamBoard(Board& board) {
     w.tie(1, dec.g1, 1);
     w.tie(1, dec.g2a, 0);
     w.tie(1, dec.g2b, 0);
-    w.wire(w.hole(1, dec.outputs[0]), w.hole(0, ram.chipSelectLow));
+    w.wire(w.hole(1, dec.outputs[static_cast<std::size_t>(select)]), w.hole(0, ram.chipSelectLow));
     // RY tied high: asynchronous cycles end their wait at once.
     w.wire(FixedContacts[contact::kControl + control::kRY], w.rail(3));
 }

@@ -177,6 +177,23 @@ TEST_F(VelkorRunTest, DiagnosticsNameChipPinNetRowAndPhase) {
     EXPECT_EQ(json()["diagnostics"], nlohmann::json::array());
 }
 
+// A refused program reports its syntax error in plain words beside the box text.
+TEST_F(VelkorRunTest, DiagnosticsExplainASyntaxError) {
+    const std::string program = file("p.asm", "MOV A,B\n  MVI A 5\n");
+    EXPECT_EQ(run({program, "--json"}), 1);
+    EXPECT_EQ(err, "Syntax Error: Row 2\\nToo much parameters!\n");
+    EXPECT_EQ(json()["diagnostics"], nlohmann::json::parse(R"([{
+        "kind": "syntax-error", "message": "Row 2\nToo much parameters!",
+        "chip": null, "pin": null, "pinText": null, "net": [],
+        "row": 2, "instruction": "MVI A 5", "cycle": null, "phase": null,
+        "text": "Row 2, `MVI A 5`: MVI takes a register (A, B, C or D) and a number from 0 to 255, separated by a comma, as in `MVI A,5`; found 'A 5': the comma is missing; write `MVI A,5`."}])"))
+        << out;
+
+    EXPECT_EQ(run({program}), 1);
+    EXPECT_NE(out.find("\ndiagnosis: Row 2, `MVI A 5`: MVI takes a register"), std::string::npos)
+        << out;
+}
+
 TEST_F(VelkorRunTest, StepLimitLeavesPcOnTheNextInstruction) {
     const std::string program = file("p.asm", "MVI A,1\nMVI B,2\nMVI C,3\n");
     EXPECT_EQ(run({program, "--max-steps", "2"}), 3);

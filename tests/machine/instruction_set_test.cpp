@@ -46,5 +46,11 @@ TEST(Opcodes, BusInstructionsAreTheSixMemoryAndPortAccesses) {
     }
 }
 
+TEST(Mnemonics, KprIsDescribedAsAKeyHeldDown) {
+    const std::string_view scall = kMnemonics[SCALL].summary;
+    EXPECT_NE(scall.find("kpr: CY := 1 while a key is held down"), std::string_view::npos) << scall;
+    EXPECT_EQ(scall.find("typed"), std::string_view::npos) << scall;
+}
+
 } // namespace
 } // namespace velkor
