@@ -225,6 +225,24 @@ TEST_F(VelkorRunTest, BadUsageAndUnreadableFiles) {
     }
 }
 
+// A trace file that cannot be written is refused before the program runs: no
+// report, nothing left behind.
+TEST_F(VelkorRunTest, UnwritableTraceFileStopsBeforeRunning) {
+    const std::string program = file("p.asm", "MVI A,1\n");
+    fs::create_directories(dir / "taken.vcd");
+    const std::vector<fs::path> bad{dir / "no" / "such" / "dir" / "t.vcd", dir / "taken.vcd"};
+    for (const fs::path& trace : bad) {
+        EXPECT_EQ(run({program, "--trace", trace.string()}), 64) << trace;
+        EXPECT_EQ(out, "") << trace;
+        EXPECT_NE(err.find(trace.string()), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "no"));
+    // A writable path is written by the run.
+    const fs::path good = dir / "t.csv";
+    EXPECT_EQ(run({program, "--trace", good.string()}), 0) << err;
+    EXPECT_TRUE(fs::exists(good));
+}
+
 TEST_F(VelkorRunTest, SchemeErrorsStopBeforeRunning) {
     const std::string program = file("p.asm", "MVI A,1\n");
     EXPECT_EQ(run({program, "--scheme", (dir / "none.sch").string()}), 64);
