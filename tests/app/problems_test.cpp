@@ -166,7 +166,7 @@ void ProblemsTest::diagnosesReachTheListAndTheStatusBarAndSelectTheirRow() {
     QCOMPARE(w.host().shownMessages.back().text, std::string("Short connection on data bus!"));
     QCOMPARE(list->count(), 2);
     QVERIFY(status->currentMessage().startsWith(QStringLiteral(
-        "During the memory write cycle of `SMI 5,A` on row 2, phase 'setting data'")));
+        "During the memory write cycle of `SMI 5,A` on row 2, phase 'Setting data'")));
     problems.activate(1);
     auto* editor = w.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));
     QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("        SMI 5,A"));
