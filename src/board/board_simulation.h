@@ -340,6 +340,8 @@ class BoardSimulation {
     void diagnoseDataBus(int contactIndex);
     void diagnoseEvaluation(int result);
     void diagnoseSettleFailure();
+    std::vector<int> netsFollowedBy(int chip, int pin) const;
+    std::vector<int> activeKeys() const;
     void deliver(Diagnosis& d);
     int observeSettle(int result);
 

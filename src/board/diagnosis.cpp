@@ -7,6 +7,7 @@
 #include "board/board_simulation.h"
 #include "board/chip_catalogue.h"
 #include "board/pin_names.h"
+#include "machine/options.h"
 
 #include <algorithm>
 #include <cctype>
@@ -175,6 +176,111 @@ const char* supplyName(int net) {
     return net == kGndNet ? "GND" : "+5V";
 }
 
+// A contact by name and position: "GND (3,25)", "hole (20,3)".
+std::string placeName(const Board& board, GridPoint p) {
+    const std::string name = contactName(board, p);
+    return name.find(pointText(p)) != std::string::npos ? name : name + " " + pointText(p);
+}
+
+// The conductor a point belongs to, by one point of it: a rail row, a column
+// strip, or the point itself.
+GridPoint conductorOf(GridPoint p) {
+    if (!isBreadboardHole(p)) return p;
+    if (isRailRow(p.row)) return {2, p.row};
+    return {p.column, p.row < 14 ? 7 : 14};
+}
+
+// The shortest chain of wires from any GND contact to the +5V contact at
+// `vcc`, each wire as {end on the GND side, end on the +5V side}; the first
+// end of the first wire is the GND contact.
+std::vector<std::pair<GridPoint, GridPoint>> supplyChain(const Board& board, GridPoint vcc) {
+    struct Step {
+        GridPoint conductor;
+        int from; ///< index of the step it was reached from, -1 = a GND contact
+        GridPoint near, far;
+    };
+    std::vector<Step> steps;
+    auto seen = [&](GridPoint c) {
+        return std::any_of(steps.begin(), steps.end(),
+                           [&](const Step& s) { return s.conductor == c; });
+    };
+    for (int i = 0; i < contact::kGndCount; ++i) {
+        const GridPoint g = FixedContacts[idx(contact::kGnd + i)];
+        if (!seen(g)) steps.push_back({g, -1, g, g});
+    }
+    const GridPoint target = conductorOf(vcc);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        if (steps[k].conductor == target) {
+            std::vector<std::pair<GridPoint, GridPoint>> chain;
+            for (int at = static_cast<int>(k); steps[idx(at)].from >= 0; at = steps[idx(at)].from)
+                chain.insert(chain.begin(), {steps[idx(at)].near, steps[idx(at)].far});
+            return chain;
+        }
+        for (const Wire& w : board.wires) {
+            for (const auto& [a, b] : {std::pair{w.end1(), w.end2()}, {w.end2(), w.end1()}}) {
+                if (conductorOf(a) != steps[k].conductor || seen(conductorOf(b))) continue;
+                steps.push_back({conductorOf(b), static_cast<int>(k), a, b});
+            }
+        }
+    }
+    return {};
+}
+
+// What holds the net of an input pin: "it is tied to GND", "its net is
+// driven by 7404 pin 2 (1Y) at column 10", "its net has no driver".
+std::string holderText(const BoardSimulation& simulation, int net) {
+    if (net == kNoNet) return "it is not wired (an open pin reads 0)";
+    if (net == kGndNet || net == kVccNet) return std::string("it is tied to ") + supplyName(net);
+    const Board& board = simulation.board();
+    const BoardNets& nets = simulation.nets();
+    int code = nets.netDriver[idx(net)];
+    // A chip later in the pass order may not have driven the net yet.
+    for (int chip = 0; code == driver::kNone && chip < board.chipCount(); ++chip) {
+        const PlacedChip& c = board.chips[idx(chip)];
+        if (!isKnownKind(c.kind) || idx(chip) >= nets.chipPinNet.size()) continue;
+        for (int pin : chipKind(c.kind).outputPins)
+            if (nets.chipPinNet[idx(chip)][idx(pin - 1)] == net) code = driver::chipPin(chip, pin);
+    }
+    if (code == driver::kNone) return "its net has no driver";
+    return "its net is driven by " + driverName(board, code);
+}
+
+// Why a chip with switched outputs drove `pin`: each enable pin that let it,
+// with its level and what holds it. Empty for outputs that always drive.
+std::string enableText(const BoardSimulation& simulation, int chip, int pin) {
+    const Board& board = simulation.board();
+    if (chip < 0 || chip >= board.chipCount() || idx(chip) >= simulation.nets().chipPinNet.size())
+        return "";
+    const PlacedChip& c = board.chips[idx(chip)];
+    if (!isKnownKind(c.kind)) return "";
+    std::vector<int> enables;
+    switch (chipKind(c.kind).family) {
+    case ChipFamily::Buffer125:
+        for (const Buffer125Section& section : kBuffer125Pins)
+            if (section.output == pin) enables.push_back(section.enable);
+        break;
+    case ChipFamily::Latch573: enables.push_back(kLatch573Pins.outputEnable); break;
+    case ChipFamily::Ram6264:
+        enables = {kRam6264Pins.chipSelectLow, kRam6264Pins.chipSelectHigh,
+                   kRam6264Pins.outputEnable};
+        break;
+    default: break;
+    }
+    std::string text;
+    for (int enable : enables) {
+        const int net = simulation.nets().chipPinNet[idx(chip)][idx(enable - 1)];
+        const int value = net == kNoNet ? 0 : simulation.nets().netValue[idx(net)];
+        text += text.empty() ? " The " + chipName(c) + " drives because " : "; ";
+        text += std::string(pinName(c.kind, enable).name) + " (pin " + std::to_string(enable) +
+                ") is " +
+                (value == 0   ? "low"
+                 : value == 1 ? "high"
+                              : "undetermined") +
+                ": " + holderText(simulation, net);
+    }
+    return text.empty() ? "" : text + ".";
+}
+
 } // namespace
 
 void BoardSimulation::deliver(Diagnosis& d) {
@@ -192,7 +298,19 @@ void BoardSimulation::diagnoseShort(GridPoint p) {
     const int fixed = fixedContactAt(p);
     const auto [chip, pin] = chipPinAt(m_board, p);
     if (fixed >= contact::kVcc && fixed < contact::kVcc + contact::kVccCount && d.net == kGndNet) {
-        d.detail = "the GND and +5V supplies are joined (at the +5V contact " + pointText(p) + ").";
+        d.detail = "the GND and +5V supplies are joined";
+        const auto chain = supplyChain(m_board, p);
+        if (chain.empty()) {
+            d.detail += " (at the +5V contact " + pointText(p) + ").";
+        } else {
+            d.detail += ": " + placeName(m_board, chain.front().first) + " reaches " +
+                        placeName(m_board, p) + " through ";
+            for (std::size_t i = 0; i < chain.size(); ++i)
+                d.detail += std::string(i == 0 ? "" : ", then ") + "the wire from " +
+                            placeName(m_board, chain[i].first) + " to " +
+                            placeName(m_board, chain[i].second);
+            d.detail += ".";
+        }
     } else if (chip >= 0) {
         const PlacedChip& c = m_board.chips[idx(chip)];
         d.chip = chip;
@@ -283,8 +401,12 @@ void BoardSimulation::diagnoseEvaluation(int result) {
     if (result == evalresult::kOutputConflict) {
         d.kind = DiagnosisKind::OutputConflict;
         d.message = "Short connection between outputs!";
-        d.detail = "output " + where + " and " + driverName(m_board, m_nets.netDriver[idx(d.net)]) +
-                   " both drive one net.";
+        const int other = m_nets.netDriver[idx(d.net)];
+        d.detail =
+            "output " + where + " and " + driverName(m_board, other) + " both drive one net.";
+        d.detail += enableText(*this, chip, d.pin);
+        if (driver::isChip(other) && driver::chipOf(other) != chip)
+            d.detail += enableText(*this, driver::chipOf(other), driver::pinOf(other));
         m_conflictNet = d.net;
         m_conflictSettles = m_stats.settles;
     } else if (result == evalresult::kAddressRange) {
@@ -312,50 +434,158 @@ void BoardSimulation::diagnoseEvaluation(int result) {
     deliver(d);
 }
 
-// The loop ran out of passes: one more pass on a copy of everything it may
-// change shows which nets keep changing; then everything is put back, so the
-// board is left exactly as the failed settle left it.
+// The keys that act on the board: the held key, or the latched keys in Two
+// Click mode.
+std::vector<int> BoardSimulation::activeKeys() const {
+    std::vector<int> keys;
+    if (m_options.twoClick) {
+        for (int key = 0; key < 16; ++key)
+            if (m_keypad.keypadLatched[idx(key)]) keys.push_back(key);
+    } else if (m_keypad.keypadHeldKey >= 0 && m_keypad.keypadHeldKey < 16) {
+        keys.push_back(m_keypad.keypadHeldKey);
+    }
+    return keys;
+}
+
+// The nets an output of a chip follows: the inputs of its gate or buffer
+// section, or every other signal pin for the chips whose outputs depend on
+// more of the chip.
+std::vector<int> BoardSimulation::netsFollowedBy(int chip, int pin) const {
+    std::vector<int> nets;
+    const PlacedChip& c = m_board.chips[idx(chip)];
+    if (!isKnownKind(c.kind) || idx(chip) >= m_nets.chipPinNet.size()) return nets;
+    const ChipKindInfo& info = chipKind(c.kind);
+    const auto& pinNet = m_nets.chipPinNet[idx(chip)];
+    const auto add = [&](int input) {
+        const int net = pinNet[idx(input - 1)];
+        if (net >= 2) nets.push_back(net);
+    };
+    if (info.family == ChipFamily::Gate) {
+        for (int g = 0; g < info.gateCount; ++g)
+            if (info.gates[idx(g)].output == pin)
+                for (int input : info.gates[idx(g)].inputs)
+                    add(input);
+        return nets;
+    }
+    if (info.family == ChipFamily::Buffer125) {
+        for (const Buffer125Section& section : kBuffer125Pins)
+            if (section.output == pin) {
+                add(section.data);
+                add(section.enable);
+            }
+        return nets;
+    }
+    const int n = pinsPerSide(c.kind);
+    for (int input = 1; input <= 2 * n; ++input)
+        if (input != n && input != 2 * n && !info.outputPins.contains(input)) add(input);
+    return nets;
+}
+
+// The loop ran out of passes: a few more passes on a copy of everything they
+// may change show which nets keep changing; then everything is put back, so
+// the board is left exactly as the failed settle left it. Of the changing
+// nets, those on a cycle of "this output follows that input" form the loop;
+// the rest only follow it.
 void BoardSimulation::diagnoseSettleFailure() {
     const std::vector<int> values = m_nets.netValue;
     const std::vector<int> drivers = m_nets.netDriver;
     std::vector<PlacedChip> chips = m_board.chips;
     const EvalFailure failure = m_failure;
-    m_passChanges.start(m_nets.netValue.data(), m_nets.netValue.size());
-    evaluateChips();
-    applyKeypad();
-    std::vector<int> changing;
-    for (std::size_t n = 0; n < values.size(); ++n)
-        if (m_nets.netValue[n] != values[n]) changing.push_back(static_cast<int>(n));
+    const long long ramChanges = m_ramChanges;
+    std::vector<bool> changed(values.size(), false);
+    constexpr int kLookPasses = 8; // a loop's nets may change only every few passes
+    for (int pass = 0; pass < kLookPasses; ++pass) {
+        const std::vector<int> before = m_nets.netValue;
+        m_passChanges.start(m_nets.netValue.data(), m_nets.netValue.size());
+        if (evaluateChips() != evalresult::kDone) break;
+        applyKeypad();
+        for (std::size_t n = 0; n < before.size(); ++n)
+            if (m_nets.netValue[n] != before[n]) changed[n] = true;
+    }
+    const std::vector<int> passDrivers = m_nets.netDriver;
     m_nets.netValue = values;
     m_nets.netDriver = drivers;
     m_board.chips = std::move(chips);
     m_failure = failure;
+    m_ramChanges = ramChanges;
+
+    // Which changing nets each changing net follows.
+    std::vector<int> changing;
+    for (std::size_t n = 0; n < changed.size(); ++n)
+        if (changed[n]) changing.push_back(static_cast<int>(n));
+    std::vector<std::vector<int>> follows(values.size());
+    for (int net : changing) {
+        const int code = passDrivers[idx(net)];
+        if (driver::isChip(code) && driver::chipOf(code) < m_board.chipCount())
+            for (int input : netsFollowedBy(driver::chipOf(code), driver::pinOf(code)))
+                if (changed[idx(input)]) follows[idx(net)].push_back(input);
+    }
+    for (int key : activeKeys()) {
+        const int row = m_nets.headerNets.keyboardRows[idx(3 - key / 4)];
+        const int column = m_nets.headerNets.keyboardColumns[idx(key % 4)];
+        if (row >= 0 && column >= 2 && changed[idx(column)] && changed[idx(row)])
+            follows[idx(column)].push_back(row);
+    }
+    const auto onCycle = [&](int start) {
+        std::vector<bool> seen(values.size(), false);
+        std::vector<int> stack = follows[idx(start)];
+        while (!stack.empty()) {
+            const int net = stack.back();
+            stack.pop_back();
+            if (net == start) return true;
+            if (seen[idx(net)]) continue;
+            seen[idx(net)] = true;
+            stack.insert(stack.end(), follows[idx(net)].begin(), follows[idx(net)].end());
+        }
+        return false;
+    };
+    std::vector<int> loop, followers;
+    for (int net : changing)
+        (onCycle(net) ? loop : followers).push_back(net);
+    if (loop.empty()) std::swap(loop, followers); // no cycle found: name them all
 
     Diagnosis d;
     d.kind = DiagnosisKind::SimulationFailed;
     d.message = "Simulation failed!";
     const int limit = 50 * m_board.chipCount() + 50;
     d.detail = "the board did not settle within " + std::to_string(limit) + " passes";
-    if (!changing.empty()) {
-        d.net = changing.front();
+    const auto names = [&](const std::vector<int>& nets) {
+        std::vector<std::string> list;
+        for (int net : nets) {
+            const std::vector<std::string> contacts = netContactNames(*this, net);
+            list.push_back(contacts.empty() ? "net " + std::to_string(net) : contacts.front());
+        }
+        return joinNames(list);
+    };
+    if (!loop.empty()) {
+        d.net = loop.front();
         const int code = m_nets.netDriver[idx(d.net)];
-        if (code >= 0 && code % kMaxPins < m_board.chipCount()) {
-            const PlacedChip& c = m_board.chips[idx(code % kMaxPins)];
-            d.chip = code % kMaxPins;
+        if (driver::isChip(code) && driver::chipOf(code) < m_board.chipCount()) {
+            const PlacedChip& c = m_board.chips[idx(driver::chipOf(code))];
+            d.chip = driver::chipOf(code);
             d.chipText = chipName(c);
-            d.pin = code / kMaxPins + 1;
+            d.pin = driver::pinOf(code);
             d.pinText = describePin(c.kind, d.pin);
             d.point = pinPosition(c, d.pin);
         }
-        std::vector<std::string> names;
-        for (int net : changing) {
-            const std::vector<std::string> contacts = netContactNames(*this, net);
-            names.push_back(contacts.empty() ? "net " + std::to_string(net) : contacts.front());
-        }
-        d.detail += "; these nets keep changing (a loop that oscillates): " + joinNames(names);
+        d.detail += "; these nets keep changing (a loop that oscillates): " + names(loop);
+        if (!followers.empty())
+            d.detail += "; these nets only follow the loop: " + names(followers);
         d.contacts = netContactNames(*this, d.net);
     }
     d.detail += ".";
+    const std::vector<int> keys = activeKeys();
+    if (!keys.empty()) {
+        const auto keyName = [](int key) {
+            return std::string(1, "0123456789ABCDEF"[key]) + " (ROW " +
+                   std::to_string(key / 4 + 1) + " to COLUMN " + std::to_string(key % 4 + 1) + ")";
+        };
+        std::string list;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ") + keyName(keys[i]);
+        d.detail += (keys.size() == 1 ? " Key " : " Keys ") + list +
+                    (keys.size() == 1 ? " was held" : " were held") + " on the keypad.";
+    }
     deliver(d);
 }
 

@@ -48,7 +48,7 @@ struct Diagnosis {
     int row = -1;                      ///< program row (0-based) being executed, -1 = none
     std::string instruction;           ///< the source text of that row
     std::string cycle;                 ///< "read cycle", "write cycle", ..., empty = none
-    std::string phase;                 ///< bus phase name, e.g. "MR = 0", empty = none
+    std::string phase;                 ///< bus phase, e.g. "Setting command MR = 0"; empty = none
     std::string text;                  ///< the whole diagnosis in one paragraph
 
     /// Rebuilds `text` from the fields above.

@@ -39,7 +39,10 @@ int runVelkor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                    throw UsageError{"--trace wants a file ending in .vcd, .json or .csv"};
                setup.trace = file;
            },
-           "record the buses into FILE.vcd, FILE.json (WaveDrom) or FILE.csv")
+           "record the buses into FILE.vcd, FILE.json (WaveDrom) or FILE.csv: one sample\n"
+           "per settle of the board (time counts settles, not seconds; the VCD's ns is the\n"
+           "sample number), holding AB, DB with who drove it, MW MR IW IR IA IT RY BQ BA,\n"
+           "PROBE, the watch points, and the instruction, row and bus phase")
         ->type_name("FILE");
     app.add_option("--watch", setup.watch,
                    "also record this board contact (AB0, DB7, MW, CHIP:PIN, (C,R)); up to 8")

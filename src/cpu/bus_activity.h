@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cpu/bus_phase_names.h"
+
 #include <cstdint>
 
 namespace velkor {
@@ -17,15 +19,6 @@ struct BusActivity {
     /// Counts CPU resets: a recorder starts a new recording when it changes.
     std::uint32_t resets = 0;
 };
-
-/// Names of the bus actions outside a bus cycle.
-namespace busaction {
-inline constexpr const char* kReset = "CPU reset";
-inline constexpr const char* kInterruptTest = "Interrupt test";
-inline constexpr const char* kInterruptAcknowledge = "Interrupt acknowledge";
-inline constexpr const char* kKeypadIdle = "Idle address";
-inline constexpr const char* kActivation = "Window activation";
-} // namespace busaction
 
 /// Names the bus action of a scope in a BusActivity (if there is one) and
 /// clears the name when the scope ends.

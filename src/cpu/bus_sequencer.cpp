@@ -1,25 +1,27 @@
 #include "cpu/bus_sequencer.h"
 
+#include "cpu/bus_phase_names.h"
+
 #include <iterator>
 
 namespace velkor {
 
 int BusSequencer::WriteCycle(int address, std::uint8_t value, BusSpace space) {
     static constexpr Phase kSync[] = {
-        {Op::Address, "Setting data"},
+        {Op::Address, busphase::kSettingData},
         {Op::Data, nullptr},
-        {Op::Command, "Command cancel"},
-        {Op::Idle, "Address and data cancel"},
+        {Op::Command, busphase::kCommandCancel},
+        {Op::Idle, busphase::kAddressAndDataCancel},
         {Op::RandomBoth, ""},
     };
     static constexpr Phase kAsync[] = {
-        {Op::Address, "Setting data"},         {Op::Data, nullptr},
-        {Op::Command, "Waiting for RDY = 1"},  {Op::WaitReady, "Command cancel"},
-        {Op::Idle, "Address and data cancel"}, {Op::RandomBoth, ""},
+        {Op::Address, busphase::kSettingData},       {Op::Data, nullptr},
+        {Op::Command, busphase::kWaitingForReady},   {Op::WaitReady, busphase::kCommandCancel},
+        {Op::Idle, busphase::kAddressAndDataCancel}, {Op::RandomBoth, ""},
     };
     const bool memory = space == BusSpace::MemorySpace;
     const int command = memory ? kControlMemoryWrite : kControlIoWrite;
-    const char* help = memory ? "Setting command MW = 0" : "Setting command IOW = 0";
+    const char* help = memory ? busphase::kMemoryWriteCommand : busphase::kIoWriteCommand;
     if (m_options.syncBus != 0)
         return runCycle(kSync, static_cast<int>(std::size(kSync)), address, &value, command, help);
     lockButtonsForAsync();
@@ -28,17 +30,23 @@ int BusSequencer::WriteCycle(int address, std::uint8_t value, BusSpace space) {
 
 int BusSequencer::ReadCycle(int address, std::uint8_t& target, BusSpace space) {
     static constexpr Phase kSync[] = {
-        {Op::Address, nullptr},       {Op::Command, "Reading data"}, {Op::Read, "Command cancel"},
-        {Op::Idle, "Address cancel"}, {Op::RandomAddress, ""},
+        {Op::Address, nullptr},
+        {Op::Command, busphase::kReadingData},
+        {Op::Read, busphase::kCommandCancel},
+        {Op::Idle, busphase::kAddressCancel},
+        {Op::RandomAddress, ""},
     };
     static constexpr Phase kAsync[] = {
-        {Op::Address, nullptr},          {Op::Command, "Waiting for RDY = 1"},
-        {Op::WaitReady, "Reading data"}, {Op::Read, "Command cancel"},
-        {Op::Idle, "Address cancel"},    {Op::RandomAddress, ""},
+        {Op::Address, nullptr},
+        {Op::Command, busphase::kWaitingForReady},
+        {Op::WaitReady, busphase::kReadingData},
+        {Op::Read, busphase::kCommandCancel},
+        {Op::Idle, busphase::kAddressCancel},
+        {Op::RandomAddress, ""},
     };
     const bool memory = space == BusSpace::MemorySpace;
     const int command = memory ? kControlMemoryRead : kControlIoRead;
-    const char* help = memory ? "Setting command MR = 0" : "Setting command IOR = 0";
+    const char* help = memory ? busphase::kMemoryReadCommand : busphase::kIoReadCommand;
     if (m_options.syncBus != 0)
         return runCycle(kSync, static_cast<int>(std::size(kSync)), address, &target, command, help);
     lockButtonsForAsync();
@@ -77,18 +85,17 @@ int BusSequencer::runCycle(const Phase* phases, int count, int address, std::uin
 BusSequencer::Outcome BusSequencer::runNamedPhase(const Phase* phases, int k, int address,
                                                   std::uint8_t* value, int command,
                                                   const char* commandHelp) {
-    if (activity == nullptr) return runPhase(phases[k].op, address, value, command);
-    const char* name = "Setting address";
+    const char* name = busphase::kSettingAddress;
     if (k > 0) name = phases[k - 1].helpAfter != nullptr ? phases[k - 1].helpAfter : commandHelp;
-    activity->phase = name;
+    m_phaseName = name;
+    if (activity != nullptr) activity->phase = name;
     const Outcome outcome = runPhase(phases[k].op, address, value, command);
-    activity->phase = "";
+    if (activity != nullptr) activity->phase = "";
     return outcome;
 }
 
 BusSequencer::Outcome BusSequencer::runPhase(Op op, int address, std::uint8_t* value, int command) {
     m_inPhase = true;
-    m_phaseOp = op;
     m_phaseCommand = command;
     const Outcome outcome = performPhase(op, address, value, command);
     m_inPhase = false;
@@ -96,25 +103,7 @@ BusSequencer::Outcome BusSequencer::runPhase(Op op, int address, std::uint8_t* v
 }
 
 const char* BusSequencer::phaseName() const {
-    if (!m_inPhase) return "";
-    switch (m_phaseOp) {
-    case Op::Address: return "setting address";
-    case Op::Data: return "setting data";
-    case Op::Command:
-        switch (m_phaseCommand) {
-        case kControlMemoryWrite: return "MW = 0";
-        case kControlMemoryRead: return "MR = 0";
-        case kControlIoWrite: return "IW = 0";
-        case kControlIoRead: return "IR = 0";
-        default: return "command";
-        }
-    case Op::Idle: return "command cancel";
-    case Op::WaitReady: return "waiting for RY = 1";
-    case Op::Read: return "reading data";
-    case Op::RandomBoth:
-    case Op::RandomAddress: return "idle values";
-    }
-    return "";
+    return m_inPhase ? m_phaseName : "";
 }
 
 const char* BusSequencer::cycleName() const {

@@ -39,9 +39,10 @@ class BusSequencer : public BusCycles {
     int WriteCycle(int address, std::uint8_t value, BusSpace space) override;
     int ReadCycle(int address, std::uint8_t& target, BusSpace space) override;
 
-    /// Name of the bus phase being performed ("setting address", "MR = 0",
-    /// "reading data", ...); empty between phases. Read by the diagnosis of a
-    /// board error, which happens inside a phase.
+    /// Name of the bus phase being performed, as the recording and the status
+    /// line name it ("Setting address", "Setting command MR = 0", ...); empty
+    /// between phases. Read by the diagnosis of a board error, which happens
+    /// inside a phase.
     const char* phaseName() const;
     /// "read cycle" or "write cycle" (memory or I/O) while a phase runs; empty otherwise.
     const char* cycleName() const;
@@ -82,9 +83,9 @@ class BusSequencer : public BusCycles {
     BusPort& m_bus;
     IdleValues& m_idle;
     std::chrono::steady_clock::time_point m_lastEvents{};
-    bool m_inPhase = false; ///< a phase is being performed (m_phaseOp, m_phaseCommand valid)
-    Op m_phaseOp = Op::Address;
+    bool m_inPhase = false; ///< a phase is being performed (m_phaseCommand valid)
     int m_phaseCommand = 0;
+    const char* m_phaseName = ""; ///< name of the phase being performed (busphase)
 };
 
 } // namespace velkor

@@ -11,11 +11,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 
 namespace velkor {
 
 namespace {
+
+// Why a trace file cannot be written, or "". Found out before the run, so a
+// long run is not wasted on a path that fails only when the run ends; a file
+// the probe creates is removed again.
+std::string traceFileProblem(const std::string& path) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    if (!std::ofstream(path, std::ios::binary | std::ios::app))
+        return "--trace: cannot write " + path;
+    if (!existed) std::filesystem::remove(path, ec);
+    return "";
+}
 
 std::string escapeLineBreaks(const std::string& text) {
     std::string out;
@@ -173,6 +187,15 @@ std::optional<int> RunReport::value(const std::string& name) const {
 }
 
 RunReport runHeadless(const RunSetup& setup, std::ostream* messageLog) {
+    if (setup.trace) {
+        if (std::string problem = traceFileProblem(*setup.trace); !problem.empty()) {
+            RunReport refused;
+            refused.result = "usage-error";
+            refused.exitStatus = runexit::kUsage;
+            refused.setupError = std::move(problem);
+            return refused;
+        }
+    }
     RunnerHost host(messageLog);
     RowsEditor editor(setup.rows);
     NullRegisterView view;

@@ -64,7 +64,8 @@ struct RunReport {
     /// end, syntax-error, board-error, runtime-error, step-limit, timeout,
     /// scheme-error (the scheme could not be loaded; nothing ran),
     /// ram-error (a RAM content names a chip the board does not have) or
-    /// usage-error (a watch point names no contact of the board; nothing ran).
+    /// usage-error (a watch point names no contact of the board, or the trace
+    /// file cannot be written; nothing ran).
     std::string result;
     int exitStatus = 0;
     int A = 0, B = 0, C = 0, D = 0, F = 0, IE = 0, PC = 0, SP = 0, MP = 0;
@@ -77,7 +78,8 @@ struct RunReport {
     std::vector<Diagnosis> diagnoses;
     std::vector<std::vector<std::uint8_t>> rams; ///< each U6264B's store after the run
     /// Why the setup could not be used (result "usage-error": a watch point
-    /// the board does not have) or why the trace file was not written.
+    /// the board does not have, a trace file that cannot be written) or why
+    /// the trace file was not written after the run.
     std::string setupError;
     std::string traceError;
 

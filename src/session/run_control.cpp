@@ -2,6 +2,7 @@
 // Step, the CPU reset, and what the window shows of a run (the highlighted line
 // and the register panel).
 
+#include "cpu/bus_phase_names.h"
 #include "machine/instruction_set.h"
 #include "machine/program_text.h"
 #include "session/simulator.h"
@@ -23,7 +24,7 @@ void Simulator::openSteppedCycle(int line) {
     const std::string& code = m_program.CodeLines[static_cast<std::size_t>(line)];
     const int opcode = code.empty() ? 0 : static_cast<signed char>(code[0]);
     if (isBusInstruction(opcode)) {
-        m_host.setMicroHelp("Setting address");
+        m_host.setMicroHelp(busphase::kSettingAddress);
         m_cpu->busPhase = 1;
     } else {
         m_host.setMicroHelp("");

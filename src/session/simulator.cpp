@@ -6,6 +6,7 @@
 #include "session/simulator.h"
 
 #include "assembler/assembler.h"
+#include "cpu/bus_phase_names.h"
 #include "machine/program_text.h"
 #include "session/board_control.h"
 
@@ -93,7 +94,7 @@ void Simulator::diagnosis(const Diagnosis& board) {
         if (d.phase.empty() && simulation != nullptr &&
             simulation->bus().busControl == kControlAcknowledge) {
             d.cycle = "interrupt acknowledge";
-            d.phase = "IA = 0";
+            d.phase = busaction::kInterruptAcknowledge;
         }
         d.compose();
     }

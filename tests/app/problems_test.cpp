@@ -170,7 +170,7 @@ void ProblemsTest::theListShowsTheFaultsOfTheCurrentBuildAndSelectsTheirRow() {
     QCOMPARE(list->count(), 1);
     QVERIFY(list->item(0)->text().startsWith(QStringLiteral("Short connection on data bus!")));
     QVERIFY(status->currentMessage().startsWith(QStringLiteral(
-        "During the memory write cycle of `SMI 5,A` on row 2, phase 'setting data'")));
+        "During the memory write cycle of `SMI 5,A` on row 2, phase 'Setting data'")));
     problems.activate(0);
     auto* editor = w.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));
     QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("        SMI 5,A"));

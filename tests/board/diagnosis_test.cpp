@@ -304,6 +304,129 @@ TEST_F(Diagnoses, NameChipPinAndNetOfEveryError) {
     }
 }
 
+// Supplies joined by a wire from a GND contact to the rail that is wired to
+// +5V: the contacts are named by position and both wires of the chain that
+// joins them by their end points, the stray one first.
+TEST_F(Diagnoses, JoinedSuppliesNameTheWiresThatJoinThem) {
+    powerRails();
+    const GridPoint gnd = fixed(contact::kGnd + 3);
+    const GridPoint stray = railHole(kVccRail);
+    wire(gnd, stray);
+    const GridPoint vcc = fixed(contact::kVcc);
+    const Wire& supply = board().wires.front();
+    sim.buildAndCheckBoard();
+    ASSERT_EQ(host.only(), "Short connection!");
+    ASSERT_EQ(sink.received.size(), 1u);
+    const Diagnosis& d = sink.received.front();
+    const auto at = [](GridPoint p) {
+        return "(" + std::to_string(p.column) + "," + std::to_string(p.row) + ")";
+    };
+    const std::string railEnd = supply.end1() == vcc ? at(supply.end2()) : at(supply.end1());
+    EXPECT_EQ(d.detail, "the GND and +5V supplies are joined: GND " + at(gnd) + " reaches +5V " +
+                            at(vcc) + " through the wire from GND " + at(gnd) + " to hole " +
+                            at(stray) + ", then the wire from hole " + railEnd + " to +5V " +
+                            at(vcc) + ".");
+    EXPECT_EQ(d.point, vcc); // the mark stays where the check found the short
+}
+
+// A chip with switched outputs found driving against the CPU: the diagnosis
+// names the enable pins that let it drive, their level and what holds them.
+TEST_F(Diagnoses, ConflictsOfSwitchedOutputsNameTheirEnables) {
+    struct Case {
+        const char* name;
+        std::function<void()> make; ///< wires the chip's output to DB0
+        const char* conflict;
+        const char* enables;
+    };
+    const Case cases[] = {
+        {"U6264B with /OE on an empty strip",
+         [this] {
+             const int chip = placePowered(kRamKind, 40);
+             for (int pin : kRam6264Pins.address)
+                 tie(chip, pin, 0);
+             toData(chip, kRam6264Pins.data[0], 0);
+             for (std::size_t d = 1; d < 8; ++d)
+                 observe(chip, kRam6264Pins.data[d]);
+             tie(chip, kRam6264Pins.chipSelectLow, 0);
+             tie(chip, kRam6264Pins.chipSelectHigh, 1);
+             observe(chip, kRam6264Pins.outputEnable);
+             tie(chip, kRam6264Pins.writeEnable, 1);
+         },
+         "output pin 11 (D0) of the U6264B at column 40 and the CPU (D0) both drive one net.",
+         " The U6264B at column 40 drives because /CS1 (pin 20) is low: it is tied to GND; "
+         "CS2 (pin 26) is high: it is tied to +5V; /OE (pin 22) is low: its net has no driver."},
+        {"74125 with its enable on GND",
+         [this] {
+             const int chip = placePowered(8, 30);
+             tie(chip, 1, 0);
+             tie(chip, 2, 1);
+             toData(chip, 3, 0);
+         },
+         "output pin 3 (1Y) of the 74125 at column 30 and the CPU (D0) both drive one net.",
+         " The 74125 at column 30 drives because /1OE (pin 1) is low: it is tied to GND."},
+        {"74573 enabled by an inverter",
+         [this] {
+             const int inv = placePowered(2, 10);
+             tie(inv, 1, 1);
+             const int chip = placePowered(14, 30);
+             link(inv, 2, chip, kLatch573Pins.outputEnable);
+             for (int pin : kLatch573Pins.data)
+                 tie(chip, pin, 0);
+             tie(chip, kLatch573Pins.latchEnable, 1);
+             toData(chip, kLatch573Pins.outputs[0], 0);
+         },
+         "output pin 19 (Q1) of the 74573 at column 30 and the CPU (D0) both drive one net.",
+         " The 74573 at column 30 drives because /OE (pin 1) is low: its net is driven by 7404 "
+         "pin 2 (1Y) at column 10."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        sink.received.clear();
+        c.make();
+        build();
+        sim.setBusData(0);
+        ASSERT_EQ(host.only(), "Short connection between outputs!");
+        ASSERT_EQ(sink.received.size(), 1u);
+        EXPECT_EQ(sink.received.front().detail, std::string(c.conflict) + c.enables);
+    }
+}
+
+// A failed settle separates the nets on the oscillating loop from the nets
+// that only follow it, and names the key that was held.
+TEST_F(Diagnoses, OscillationSeparatesTheLoopFromItsFollowersAndNamesTheHeldKey) {
+    // An inverter fed back to itself; a second inverter follows it.
+    const int inv = placePowered(2, 10);
+    link(inv, 2, inv, 1);
+    link(inv, 2, inv, 3);
+    observe(inv, 4);
+    sim.buildAndCheckBoard();
+    ASSERT_EQ(sink.received.size(), 1u);
+    EXPECT_EQ(sink.received.front().detail,
+              "the board did not settle within 100 passes; these nets keep changing (a loop "
+              "that oscillates): 7404 pin 1 (1A) at column 10; these nets only follow the loop: "
+              "7404 pin 4 (2Y) at column 10.");
+
+    // A NAND fed back to itself, enabled through an inverter by COLUMN 1: it
+    // oscillates once key 0 pulls COLUMN 1 down to ROW 1 (on GND).
+    reset();
+    sink.received.clear();
+    const int enable = placePowered(2, 10);
+    const int nand = placePowered(0, 20);
+    toContact(enable, 1, contact::kKeyColumn);
+    wire(fixed(contact::kKeyRow + 3), railHole(kGndRail));
+    link(enable, 2, nand, 1);
+    link(nand, 3, nand, 2);
+    build();
+    sim.keypadMouseDown(0);
+    EXPECT_EQ(sim.setBusAddress(0), 1);
+    ASSERT_EQ(sink.received.size(), 1u);
+    EXPECT_EQ(sink.received.front().detail,
+              "the board did not settle within 150 passes; these nets keep changing (a loop "
+              "that oscillates): 7400 pin 2 (1B) at column 20. Key 0 (ROW 1 to COLUMN 1) was "
+              "held on the keypad.");
+}
+
 TEST_F(Diagnoses, ConflictNetReadsAsConflictUntilTheNextGoodSettle) {
     const int buf = placePowered(8, 30);
     tie(buf, 4, 0);

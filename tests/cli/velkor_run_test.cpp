@@ -163,12 +163,12 @@ TEST_F(VelkorRunTest, DiagnosticsNameChipPinNetRowAndPhase) {
         "kind": "output-conflict", "message": "Short connection between outputs!",
         "chip": "74125 at column 30", "pin": 6, "pinText": "pin 6, 2Y, output",
         "net": ["D3", "U6264B pin 15 (D3) at column 0", "74125 pin 6 (2Y) at column 30"],
-        "row": 2, "instruction": "LMI B,5", "cycle": "memory read cycle", "phase": "MR = 0",
-        "text": "During the memory read cycle of `LMI B,5` on row 2, phase 'MR = 0': output pin 6 (2Y) of the 74125 at column 30 and U6264B pin 15 (D3) at column 0 both drive one net. Net: D3, U6264B pin 15 (D3) at column 0, 74125 pin 6 (2Y) at column 30."}])"));
+        "row": 2, "instruction": "LMI B,5", "cycle": "memory read cycle", "phase": "Setting command MR = 0",
+        "text": "During the memory read cycle of `LMI B,5` on row 2, phase 'Setting command MR = 0': output pin 6 (2Y) of the 74125 at column 30 and U6264B pin 15 (D3) at column 0 both drive one net. The 74125 at column 30 drives because /2OE (pin 4) is low: its net is driven by the CPU (MR). The U6264B at column 0 drives because /CS1 (pin 20) is low: its net is driven by 74138 pin 15 (/Y0) at column 16; CS2 (pin 26) is high: it is tied to +5V; /OE (pin 22) is low: its net is driven by the CPU (MR). Net: D3, U6264B pin 15 (D3) at column 0, 74125 pin 6 (2Y) at column 30."}])"));
 
     EXPECT_EQ(run({program, "--scheme", scheme}), 2);
     EXPECT_NE(out.find("\ndiagnosis: During the memory read cycle of `LMI B,5` on row 2, phase "
-                       "'MR = 0': output pin 6 (2Y) of the 74125 at column 30"),
+                       "'Setting command MR = 0': output pin 6 (2Y) of the 74125 at column 30"),
               std::string::npos)
         << out;
 
@@ -240,6 +240,24 @@ TEST_F(VelkorRunTest, BadUsageAndUnreadableFiles) {
         EXPECT_EQ(run(args), 64) << (args.empty() ? "" : args.back());
         EXPECT_NE(err.find("velkor-run: "), std::string::npos);
     }
+}
+
+// A trace file that cannot be written is refused before the program runs: no
+// report, nothing left behind.
+TEST_F(VelkorRunTest, UnwritableTraceFileStopsBeforeRunning) {
+    const std::string program = file("p.asm", "MVI A,1\n");
+    fs::create_directories(dir / "taken.vcd");
+    const std::vector<fs::path> bad{dir / "no" / "such" / "dir" / "t.vcd", dir / "taken.vcd"};
+    for (const fs::path& trace : bad) {
+        EXPECT_EQ(run({program, "--trace", trace.string()}), 64) << trace;
+        EXPECT_EQ(out, "") << trace;
+        EXPECT_NE(err.find(trace.string()), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "no"));
+    // A writable path is written by the run.
+    const fs::path good = dir / "t.csv";
+    EXPECT_EQ(run({program, "--trace", good.string()}), 0) << err;
+    EXPECT_TRUE(fs::exists(good));
 }
 
 TEST_F(VelkorRunTest, SchemeErrorsStopBeforeRunning) {
