@@ -208,7 +208,7 @@ void ProblemsTest::aSyntaxErrorIsExplainedAndTheStatusFieldShowsItWholeOnHover()
     w.programEditor().setLines({"MOV A,B", "MVI A 5"});
     QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("SyntaxButton")), Qt::LeftButton);
     QCOMPARE(w.host().shownMessages.back().text, std::string("Row 2\nToo much parameters!"));
-    QCOMPARE(problems.diagnoses().size(), std::size_t{1});
+    QCOMPARE(problems.problems().size(), std::size_t{1});
     const QString text = QStringLiteral(
         "Row 2, `MVI A 5`: MVI takes a register (A, B, C or D) and a number from 0 to 255, "
         "separated by a comma, as in `MVI A,5`; found 'A 5': the comma is missing; write "
